@@ -1,0 +1,17 @@
+#include "foundation/app_context.h"
+#include "foundation/start_up.h"
+#include "platform/dialogs.h"
+#include "platform/program_folder.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VESTRA"));
+    QApplication::setOrganizationName(QStringLiteral("VESTRA"));
+
+    vestra::QtDialogs dialogs;
+    vestra::AppContext ctx(dialogs, vestra::SettingsStore(vestra::settingsFilePath()));
+    return vestra::Main(ctx, app);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "foundation/db_oracle.h"
+#include "foundation/settings.h"
+#include "platform/database.h"
+#include "platform/dialogs.h"
+#include "platform/settings_store.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace vestra {
+
+
+// The program-wide state the windows and routines share. Owned by the entry
+// point (or a test) and handed to whoever needs it.
+struct AppContext {
+    AppContext(Dialogs& dialogs, SettingsStore store) : dialogs(dialogs), settingsStore(std::move(store)) {}
+
+    Dialogs& dialogs;
+    SettingsStore settingsStore;
+    Settings settings;
+
+    // The current dbOracle and the shared connection (its dbInstance).
+    std::unique_ptr<dbOracle> currentDbOracle;
+    Database* sharedConnection = nullptr;
+    bool connectFailed = false;
+
+    QString programFolder;
+    QString eventLogPath;
+    QString currentLogPath;
+    QString logonUserName;
+    QString computerName;
+
+    bool cancelFlag = false;
+    bool abortFlag = false;
+    bool logResultsFlag = false;
+    QString logOutputFolder;
+
+    QString currentBatchId;
+    QString currentRunId;
+    QString currentEdsId;
+
+    // Set by the main window: closes and shows it again, so that its whole load
+    // runs anew (after the connection dialog connected).
+    std::function<void()> reloadMainWindow;
+
+    Database& db() { return *sharedConnection; }
+    bool hasConnection() const { return sharedConnection && sharedConnection->isOpen(); }
+};
+
+} // namespace vestra

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/database.h"
+
+namespace vestra {
+
+struct AppContext;
+
+// Opens the shared connection from the settings in memory when created.
+// On failure it shows "<number><description>!" and sets the connect-failed flag.
+class dbOracle {
+public:
+    explicit dbOracle(AppContext& ctx);
+
+    Database& dbInstance() { return m_db; }
+    bool Connected() const { return m_connected; }
+
+private:
+    Database m_db;
+    bool m_connected = false;
+};
+
+// Replaces the context's current dbOracle by a new one (closing the old
+// connection) and points the shared connection at it. Returns Connected.
+bool connectShared(AppContext& ctx);
+
+} // namespace vestra

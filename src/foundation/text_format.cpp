@@ -1,0 +1,155 @@
+#include "foundation/text_format.h"
+
+#include <QRegularExpression>
+#include <cfenv>
+#include <cmath>
+
+namespace vestra {
+
+bool isNumeric(const QString& text)
+{
+    return toNumber(text).has_value();
+}
+
+std::optional<double> toNumber(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+double roundHalfEven(double value, int places)
+{
+    const double scale = std::pow(10.0, places);
+    const int previous = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double scaled = value * scale;
+    double rounded = std::nearbyint(scaled);
+    // A product such as 2.5000000000000004 from binary noise still counts as a half.
+    if (std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5) < 1e-9 * std::max(1.0, std::fabs(scaled)))
+        rounded = std::nearbyint(std::trunc(scaled) + std::copysign(0.5, scaled));
+    std::fesetround(previous);
+    return rounded / scale;
+}
+
+std::optional<qint16> toInt16(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double r = roundHalfEven(value);
+    if (r < -32768.0 || r > 32767.0)
+        return std::nullopt;
+    return static_cast<qint16>(r);
+}
+
+std::optional<qint16> toInt16(const QString& text)
+{
+    const auto n = toNumber(text);
+    return n ? toInt16(*n) : std::nullopt;
+}
+
+QString doubleText(double value)
+{
+    if (value == 0.0)
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 15);
+}
+
+QString formatDate(const QDateTime& value, DateMask mask)
+{
+    if (!value.isValid())
+        return {};
+    switch (mask) {
+    case DateMask::DateTimeAmPm: return value.toString(QStringLiteral("MM/dd/yyyy hh:mm ap"));
+    case DateMask::DateTime24: return value.toString(QStringLiteral("MM/dd/yyyy HH:mm"));
+    case DateMask::DateTimeSecondsAmPm: return value.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss ap"));
+    case DateMask::DateOnly: return value.toString(QStringLiteral("MM/dd/yyyy"));
+    }
+    return {};
+}
+
+namespace {
+
+struct Parts {
+    int month, day, year;
+    bool hasTime = false;
+    int hour = 0, minute = 0, second = 0;
+    bool hasSeconds = false;
+    QString ampm;
+};
+
+std::optional<Parts> split(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*([AaPp][Mm])?)?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    Parts p{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), false, 0, 0, 0, false, {}};
+    if (m.capturedLength(4) > 0) {
+        p.hasTime = true;
+        p.hour = m.captured(4).toInt();
+        p.minute = m.captured(5).toInt();
+        p.hasSeconds = m.capturedLength(6) > 0;
+        p.second = p.hasSeconds ? m.captured(6).toInt() : 0;
+        p.ampm = m.captured(7).toLower();
+    }
+    return p;
+}
+
+std::optional<QDateTime> build(const Parts& p)
+{
+    int hour = p.hour;
+    if (!p.ampm.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (p.ampm == QLatin1String("pm") ? 12 : 0);
+    }
+    const QDate date(p.year, p.month, p.day);
+    const QTime time(hour, p.minute, p.second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+} // namespace
+
+std::optional<QDateTime> parseDate(const QString& text, DateMask mask)
+{
+    const auto p = split(text);
+    if (!p)
+        return std::nullopt;
+    switch (mask) {
+    case DateMask::DateOnly:
+        if (p->hasTime)
+            return std::nullopt;
+        break;
+    case DateMask::DateTimeAmPm:
+        if (!p->hasTime || p->hasSeconds || p->ampm.isEmpty())
+            return std::nullopt;
+        break;
+    case DateMask::DateTimeSecondsAmPm:
+        if (!p->hasTime || !p->hasSeconds || p->ampm.isEmpty())
+            return std::nullopt;
+        break;
+    case DateMask::DateTime24:
+        if (!p->hasTime || p->hasSeconds || !p->ampm.isEmpty())
+            return std::nullopt;
+        break;
+    }
+    return build(*p);
+}
+
+std::optional<QDateTime> parseMonthFirst(const QString& text)
+{
+    const auto p = split(text);
+    return p ? build(*p) : std::nullopt;
+}
+
+} // namespace vestra

@@ -1,0 +1,81 @@
+#include "platform/process.h"
+
+#include "platform/event_yield.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+
+namespace vestra {
+
+ProcessResult runAndWait(const QString& program, const QStringList& arguments, int timeoutSeconds,
+                         const QString& workingDirectory)
+{
+    // Detached on time-out: the program may go on after we stop waiting.
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    if (!workingDirectory.isEmpty())
+        process->setWorkingDirectory(workingDirectory);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    if (!process->waitForStarted(30000)) {
+        delete process;
+        return {ProcessOutcome::FailedToStart, -1};
+    }
+
+    QDeadlineTimer deadline = timeoutSeconds > 0 ? QDeadlineTimer(qint64(timeoutSeconds) * 1000)
+                                                 : QDeadlineTimer(QDeadlineTimer::Forever);
+    while (true) {
+        if (process->waitForFinished(50)) {
+            ProcessResult r;
+            r.outcome = process->exitStatus() == QProcess::NormalExit ? ProcessOutcome::Finished
+                                                                       : ProcessOutcome::Crashed;
+            r.exitCode = process->exitCode();
+            delete process;
+            return r;
+        }
+        if (process->state() == QProcess::NotRunning) {
+            delete process;
+            return {ProcessOutcome::Crashed, -1};
+        }
+        yieldEvents();
+        if (timeoutSeconds < 0 || deadline.hasExpired()) {
+            // Leave the program running on its own; reap it when it ends.
+            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+            return {ProcessOutcome::TimedOut, -1};
+        }
+    }
+}
+
+QStringList splitCommandLine(const QString& commandLine)
+{
+    QStringList out;
+    QString current;
+    bool inQuotes = false;
+    bool haveToken = false;
+    for (int i = 0; i < commandLine.size(); ++i) {
+        const QChar c = commandLine[i];
+        if (c == QLatin1Char('"')) {
+            if (inQuotes && i + 1 < commandLine.size() && commandLine[i + 1] == QLatin1Char('"')) {
+                current += c;
+                ++i;
+            } else {
+                inQuotes = !inQuotes;
+            }
+            haveToken = true;
+        } else if (c.isSpace() && !inQuotes) {
+            if (haveToken)
+                out << current;
+            current.clear();
+            haveToken = false;
+        } else {
+            current += c;
+            haveToken = true;
+        }
+    }
+    if (haveToken)
+        out << current;
+    return out;
+}
+
+} // namespace vestra
