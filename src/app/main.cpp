@@ -1,5 +1,7 @@
+#include "app/main_window_factory.h"
 #include "foundation/app_context.h"
 #include "foundation/start_up.h"
+#include "main_window/main_menu.h"
 #include "platform/dialogs.h"
 #include "platform/program_folder.h"
 
@@ -13,5 +15,10 @@ int main(int argc, char* argv[])
 
     vestra::QtDialogs dialogs;
     vestra::AppContext ctx(dialogs, vestra::SettingsStore(vestra::settingsFilePath()));
-    return vestra::Main(ctx, app);
+    std::unique_ptr<vestra::MainMenu> window;
+    return vestra::Main(ctx, app, [&] {
+        window = vestra::createMainMenu(ctx);
+        dialogs.setParent(window.get());
+        window->show();
+    });
 }

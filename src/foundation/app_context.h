@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
+
 namespace vestra {
 
 
@@ -37,6 +39,10 @@ struct AppContext {
     bool abortFlag = false;
     bool logResultsFlag = false;
     QString logOutputFolder;
+
+    // The status line of the main window and whether a red text holds it.
+    QLabel* systemStatus = nullptr;
+    bool statusHold = false;
 
     QString currentBatchId;
     QString currentRunId;

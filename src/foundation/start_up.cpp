@@ -6,13 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 
 namespace vestra {
-
-// The main window registers itself here, so that the foundation can show it
-// without depending on it.
-std::function<int(AppContext&, QApplication&)>& mainWindowRunner();
 
 QString eventLogPathFor(const QString& programFolder, const QDateTime& start)
 {
@@ -20,22 +15,11 @@ QString eventLogPathFor(const QString& programFolder, const QDateTime& start)
                                         + QStringLiteral(".txt"));
 }
 
-std::function<int(AppContext&, QApplication&)>& mainWindowRunner()
-{
-    static std::function<int(AppContext&, QApplication&)> runner;
-    return runner;
-}
-
-int Main(AppContext& ctx, QApplication& app)
+int Main(AppContext& ctx, QApplication& app, const std::function<void()>& showMainWindow)
 {
     ctx.programFolder = programFolder();
     ctx.eventLogPath = eventLogPathFor(ctx.programFolder, QDateTime::currentDateTime());
-    if (mainWindowRunner())
-        return mainWindowRunner()(ctx, app);
-    QMainWindow window;
-    window.setWindowTitle(kProgramTitle);
-    window.resize(800, 600);
-    window.show();
+    showMainWindow();
     return app.exec();
 }
 

@@ -243,7 +243,7 @@ bool Database::exec(const QString& sql, const QVariantList& values)
 {
     m_rowsAffected = 0;
     if (!isOpen()) {
-        m_lastError = {QStringLiteral("-1"), QStringLiteral("Operation is not allowed when the object is closed.")};
+        m_lastError = {QStringLiteral("-1"), kConnectionClosedText};
         return false;
     }
     QSqlQuery q(handle());
@@ -259,7 +259,7 @@ bool Database::exec(const QString& sql, const QVariantList& values)
 bool Database::begin(bool immediate)
 {
     if (!isOpen()) {
-        m_lastError = {QStringLiteral("-1"), QStringLiteral("Operation is not allowed when the object is closed.")};
+        m_lastError = {QStringLiteral("-1"), kConnectionClosedText};
         return false;
     }
     QSqlDatabase db = handle();
@@ -325,7 +325,7 @@ Query::Query(Database& db) : m_db(db), m_query(db.handle())
 bool Query::exec(const QString& sql, const QVariantList& values)
 {
     if (!m_db.isOpen()) {
-        m_db.fail(QSqlError(QStringLiteral("Operation is not allowed when the object is closed."), {},
+        m_db.fail(QSqlError(kConnectionClosedText, {},
                             QSqlError::ConnectionError, QStringLiteral("-1")));
         return false;
     }

@@ -22,6 +22,8 @@ struct DbError {
 // Texts that the program maps database failures to.
 inline const QString kValueTooLargeText =
     QStringLiteral("Error importing data.  Data value may be too large for field.");
+// What a statement on a connection that is not open reports.
+inline const QString kConnectionClosedText = QStringLiteral("Operation is not allowed when the object is closed.");
 
 // Builds "Driver={<engine>};Server=<name>;" from the database name the user
 // typed: a postgresql:// URL or libpq key=value text selects PostgreSQL,

@@ -1,0 +1,30 @@
+#include "batch_execution/status_line.h"
+
+#include "foundation/app_context.h"
+
+#include <QLabel>
+
+namespace vestra {
+
+void ShowSystemMessage(AppContext& ctx, const QString& text, const QString& kind)
+{
+    QLabel* label = ctx.systemStatus;
+    if (kind.compare(QLatin1String("CLEAR"), Qt::CaseInsensitive) == 0) {
+        if (label)
+            label->clear();
+        ctx.statusHold = false;
+    } else if (kind.compare(QLatin1String("BAD"), Qt::CaseInsensitive) == 0) {
+        if (label) {
+            label->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));
+            label->setText(text);
+        }
+        ctx.statusHold = true;
+    } else if (!ctx.statusHold) {
+        if (label) {
+            label->setStyleSheet(QStringLiteral("color: #00FF00; font-weight: bold;"));
+            label->setText(text);
+        }
+    }
+}
+
+} // namespace vestra

@@ -1,0 +1,191 @@
+// The main window's library list loaders: each clears its controls and refills
+// them from one query on the shared connection.
+
+#include "data_import/name_lookups.h"
+#include "foundation/app_context.h"
+#include "main_window/batch_manager_page.h"
+#include "main_window/eds_configuration_page.h"
+#include "main_window/eds_registration_page.h"
+#include "main_window/list_lines.h"
+#include "main_window/location_manager_page.h"
+#include "main_window/main_menu.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+namespace vestra {
+
+namespace {
+
+// Runs a loader's query and hands each row to `row`; a failure shows the
+// error box titled with the loader's name. Rows added before it stay.
+template <typename RowFn>
+void forEachRow(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values, RowFn row)
+{
+    if (!ctx.hasConnection()) {
+        ctx.dialogs.info(kConnectionClosedText, title);
+        return;
+    }
+    Query q(ctx.db());
+    if (!q.exec(sql, values)) {
+        ctx.dialogs.info(q.lastError().text, title);
+        return;
+    }
+    while (q.next())
+        row(q);
+}
+
+void clearCombo(QComboBox* combo)
+{
+    combo->clear();
+    combo->setEditText(QString());
+}
+
+// Leaves the combos with their lists filled and nothing chosen.
+template <typename Combos>
+void unselect(const Combos& combos)
+{
+    for (QComboBox* combo : combos)
+        combo->setCurrentIndex(-1);
+}
+
+void fillParameters(AppContext& ctx, QListWidget* list, const QString& title)
+{
+    list->clear();
+    forEachRow(ctx, title,
+               QStringLiteral("SELECT Parameter_ID, Parameter_Name, Parameter_Type_ID FROM Parameters "
+                              "Order By Parameter_Name"),
+               {}, [&](const Query& q) {
+                   const QString name = q.text(1).trimmed();
+                   addKeyedLine(list, parameterListLine(name, q.text(2).trimmed()), name);
+               });
+}
+
+} // namespace
+
+void MainMenu::LoadParameters()
+{
+    fillParameters(m_ctx, locationManagerPage->lstParameters, QStringLiteral("LoadParameters()"));
+}
+
+void MainMenu::LoadAvailableParameters()
+{
+    fillParameters(m_ctx, locationManagerPage->lstParameters, QStringLiteral("LoadAvailableParameters()"));
+}
+
+void MainMenu::LoadLocationParameters()
+{
+    const QString locationId = GetLocationID(m_ctx, locationManagerPage->LocationMgrLocationID->currentText());
+    QListWidget* assigned = locationManagerPage->lstLocationParameters;
+    QListWidget* available = locationManagerPage->lstParameters;
+    assigned->clear();
+    forEachRow(m_ctx, QStringLiteral("LoadLocationParameters()"),
+               QStringLiteral("SELECT Location_Parameters.Parameter_ID, Parameters.Parameter_Name "
+                              "FROM Locations, Location_Parameters, Parameters "
+                              "WHERE Locations.Location_ID=? And "
+                              "Locations.Location_ID=Location_Parameters.Location_ID And "
+                              "Location_Parameters.Parameter_ID=Parameters.Parameter_ID "
+                              "Order By Parameter_Name"),
+               {locationId}, [&](const Query& q) {
+                   const QString name = q.text(1).trimmed();
+                   addKeyedLine(assigned, name, name);
+               });
+    // Leave in the available list only the parameters not yet assigned.
+    for (int i = 0; i < assigned->count(); ++i) {
+        const QString name = lineKey(assigned->item(i), 50);
+        for (int j = 0; j < available->count(); ++j) {
+            if (lineKey(available->item(j), 50).compare(name, Qt::CaseInsensitive) == 0) {
+                delete available->takeItem(j);
+                break;
+            }
+        }
+    }
+}
+
+void MainMenu::LoadLocations()
+{
+    QComboBox* const combos[] = {batchManagerPage->BatchMgrLocationID, locationManagerPage->LocationMgrLocationID};
+    for (QComboBox* combo : combos)
+        clearCombo(combo);
+    forEachRow(m_ctx, QStringLiteral("LoadLocations()"),
+               QStringLiteral("SELECT Location_ID, Location_Name FROM Locations "
+                              "WHERE Location_Display_Order > 0 Order By Location_Name"),
+               {}, [&](const Query& q) {
+                   for (QComboBox* combo : combos)
+                       combo->addItem(q.text(1), q.text(0));
+               });
+    unselect(combos);
+}
+
+void MainMenu::LoadConfigurationIDs(const QString& AppID)
+{
+    QComboBox* configCombo = edsConfigurationPage->EDSCfgConfigurationID;
+    QComboBox* batchCombo = batchManagerPage->BatchMgrConfigurationID;
+    const bool allTools = AppID.trimmed().isEmpty();
+    clearCombo(configCombo);
+    if (allTools) {
+        clearCombo(batchCombo);
+        batchCombo->addItem(QStringLiteral("Setpoint Algorithm"));
+        batchCombo->addItem(QStringLiteral("Setpoint Sensitivity Analysis"));
+    }
+    const QString sql = allTools ? QStringLiteral("SELECT DISTINCT Configuration_ID FROM Application_Variables "
+                                                  "WHERE Application_ID<>? Order By Configuration_ID")
+                                 : QStringLiteral("SELECT DISTINCT Configuration_ID FROM Application_Variables "
+                                                  "WHERE Application_ID=? Order By Configuration_ID");
+    forEachRow(m_ctx, QStringLiteral("LoadConfigurationIDs()"), sql,
+               {allTools ? QStringLiteral("VESTRA") : AppID}, [&](const Query& q) {
+                   const QString id = q.text(0).trimmed();
+                   configCombo->addItem(id);
+                   if (allTools)
+                       batchCombo->addItem(id);
+               });
+    configCombo->setCurrentIndex(-1);
+    if (allTools)
+        batchCombo->setCurrentIndex(-1);
+}
+
+void MainMenu::LoadContaminantIDs()
+{
+    const auto& combos = batchManagerPage->BatchMgrContaminantID;
+    for (QComboBox* combo : combos)
+        clearCombo(combo);
+    forEachRow(m_ctx, QStringLiteral("LoadContaminantIDs()"),
+               QStringLiteral("SELECT DISTINCT Contaminant_ID FROM Contaminants Order By Contaminant_ID"), {},
+               [&](const Query& q) {
+                   for (QComboBox* combo : combos)
+                       combo->addItem(q.text(0).trimmed());
+               });
+    unselect(combos);
+}
+
+void MainMenu::LoadPatternIDs()
+{
+    const auto& combos = batchManagerPage->BatchMgrPatternID;
+    for (QComboBox* combo : combos)
+        clearCombo(combo);
+    forEachRow(m_ctx, QStringLiteral("LoadPatternIDs()"),
+               QStringLiteral("SELECT DISTINCT Pattern_ID FROM Patterns Order By Pattern_ID"), {},
+               [&](const Query& q) {
+                   for (QComboBox* combo : combos)
+                       combo->addItem(q.text(0).trimmed());
+               });
+    unselect(combos);
+}
+
+void MainMenu::LoadEDSTools()
+{
+    QComboBox* const combos[] = {edsConfigurationPage->EDS_Tool, edsRegistrationPage->EDS_ID,
+                                 edsRegistrationPage->EDS_IDs};
+    for (QComboBox* combo : combos)
+        clearCombo(combo);
+    forEachRow(m_ctx, QStringLiteral("LoadEDSTools()"),
+               QStringLiteral("SELECT Application_ID, Application_Name FROM Applications "
+                              "WHERE Application_Name<>? Order By Application_ID"),
+               {QStringLiteral("VESTRA")}, [&](const Query& q) {
+                   for (QComboBox* combo : combos)
+                       combo->addItem(q.text(0).trimmed());
+               });
+    unselect(combos);
+}
+
+} // namespace vestra

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QScrollArea;
+class QTabWidget;
+
+namespace vestra {
+
+struct AppContext;
+class LocationManagerPage;
+class EDSRegistrationPage;
+class EDSConfigurationPage;
+class ImportManagerPage;
+class BatchManagerPage;
+class LaunchManagerPage;
+class ExportManagerPage;
+
+// The program's main window: seven pages on the tab strip ScheduleTab, the
+// menu bar and the status line. The pages hold their controls; the
+// subsystems attach their handlers to them.
+class MainMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    // Page indexes of ScheduleTab.
+    enum Page {
+        LocationManager = 0,
+        EDSRegistration = 1,
+        EDSConfiguration = 2,
+        ImportManager = 3,
+        BatchManager = 4,
+        LaunchManager = 5,
+        ExportManager = 6,
+    };
+    static const QStringList& pageCaptions();
+
+    explicit MainMenu(AppContext& ctx, QWidget* parent = nullptr);
+    ~MainMenu() override;
+
+    AppContext& context() { return m_ctx; }
+
+    // ---- library list loaders --------------------------------------------
+    void LoadParameters();
+    void LoadAvailableParameters();
+    void LoadLocationParameters();
+    void LoadLocations();
+    void LoadConfigurationIDs(const QString& AppID);
+    void LoadContaminantIDs();
+    void LoadPatternIDs();
+    void LoadEDSTools();
+
+    // ---- the pages and their controls ------------------------------------
+    QTabWidget* ScheduleTab;
+    QScrollArea* scrollArea;
+    LocationManagerPage* locationManagerPage;
+    EDSRegistrationPage* edsRegistrationPage;
+    EDSConfigurationPage* edsConfigurationPage;
+    ImportManagerPage* importManagerPage;
+    BatchManagerPage* batchManagerPage;
+    LaunchManagerPage* launchManagerPage;
+    ExportManagerPage* exportManagerPage;
+
+    // ---- menus -----------------------------------------------------------
+    QMenu* mnuFile;
+    QAction* mnuConnectOracle;
+    QAction* mnuFileExit;
+    QAction* mnuAdd;
+    QAction* mnuEdit;
+    QAction* mnuView;
+    QMenu* mnuHelp;
+    QAction* mnuUserGuide;
+    QAction* mnuAboutVESTRA;
+
+private:
+    void buildMenus();
+
+    AppContext& m_ctx;
+};
+
+} // namespace vestra

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QString>
+
+namespace vestra {
+
+// The fixed-pitch font of the list lines that carry padded columns.
+QFont fixedPitchFont();
+
+// A borderless, read-only box in the window's colour: looks like a label but
+// can take the focus (each page's heading).
+QLineEdit* makeHeadingBox(const QString& text, QWidget* parent);
+
+// A combo box with editable text and a drop-down list (editable = true), or a
+// drop-down list only.
+QComboBox* makeCombo(bool editable, QWidget* parent, const QString& objectName);
+
+// A list box in the fixed-pitch font with extended multi-selection.
+QListWidget* makeFixedPitchList(QWidget* parent, const QString& objectName, bool multiSelect = true);
+
+QLineEdit* makeTextBox(QWidget* parent, const QString& objectName, const QString& text = {});
+QPushButton* makeButton(const QString& caption, QWidget* parent, const QString& objectName);
+
+} // namespace vestra
