@@ -1,7 +1,6 @@
 #include "foundation/text_format.h"
 
 #include <QRegularExpression>
-#include <cfenv>
 #include <cmath>
 
 namespace vestra {
@@ -26,16 +25,19 @@ std::optional<double> toNumber(const QString& text)
 
 double roundHalfEven(double value, int places)
 {
-    const double scale = std::pow(10.0, places);
-    const int previous = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double scaled = value * scale;
-    double rounded = std::nearbyint(scaled);
-    // A product such as 2.5000000000000004 from binary noise still counts as a half.
-    if (std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5) < 1e-9 * std::max(1.0, std::fabs(scaled)))
-        rounded = std::nearbyint(std::trunc(scaled) + std::copysign(0.5, scaled));
-    std::fesetround(previous);
-    return rounded / scale;
+    // Only a scaled value that is exactly halfway goes to the even neighbour;
+    // one a hair above or below a half rounds the ordinary way.
+    if (!std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, std::abs(places));
+    const double scaled = places >= 0 ? value * scale : value / scale;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 4503599627370496.0) // 2^52: already whole
+        return value;
+    double whole = std::floor(scaled);
+    const double fraction = scaled - whole; // exact below 2^52
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0))
+        whole += 1;
+    return places >= 0 ? whole / scale : whole * scale;
 }
 
 std::optional<qint16> toInt16(double value)

@@ -14,7 +14,8 @@ namespace vestra {
 bool isNumeric(const QString& text);
 std::optional<double> toNumber(const QString& text);
 
-// Rounds half to even at the given number of decimal places.
+// Rounds to the given number of decimal places (negative: tens, hundreds...);
+// a value whose scaled form is exactly halfway goes to the even neighbour.
 double roundHalfEven(double value, int places = 0);
 
 // A whole number in the 16-bit range, rounded half to even; empty when out of

@@ -3,21 +3,33 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace vestra {
 
 QString qtFileFilter(const QString& filter)
 {
+    // Qt reads the patterns from the last parentheses of each entry, blank
+    // separated; "*.*" means every file, which here is "*" (names need no dot).
+    const auto patternsOf = [](const QString& text) {
+        QStringList patterns = text.split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        return patterns.join(QLatin1Char(' '));
+    };
+    static const QRegularExpression trailingGroup(QStringLiteral("\\s*\\(([^()]*)\\)\\s*$"));
+
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString desc = parts[i].trimmed();
-        QString pattern = parts[i + 1].trimmed();
-        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (desc.contains(QLatin1Char('(') + pattern + QLatin1Char(')')))
-            out << desc;
-        else
-            out << desc + QStringLiteral(" (") + pattern + QLatin1Char(')');
+        QString desc = parts[i].trimmed();
+        const QString patterns = patternsOf(parts[i + 1]);
+        // A description that already shows its patterns is not given them twice.
+        const auto m = trailingGroup.match(desc);
+        if (m.hasMatch() && patternsOf(m.captured(1)) == patterns)
+            desc.truncate(m.capturedStart());
+        out << desc + QStringLiteral(" (") + patterns + QLatin1Char(')');
     }
     if (parts.size() % 2 == 1 && !parts.last().trimmed().isEmpty())
         out << parts.last().trimmed();

@@ -26,20 +26,18 @@ ProcessResult runAndWait(const QString& program, const QStringList& arguments, i
     QDeadlineTimer deadline = timeoutSeconds > 0 ? QDeadlineTimer(qint64(timeoutSeconds) * 1000)
                                                  : QDeadlineTimer(QDeadlineTimer::Forever);
     while (true) {
-        if (process->waitForFinished(50)) {
+        // The end may also have been noticed by the event processing of the
+        // previous yield, after which waitForFinished() reports false.
+        if (process->waitForFinished(50) || process->state() == QProcess::NotRunning) {
             ProcessResult r;
             r.outcome = process->exitStatus() == QProcess::NormalExit ? ProcessOutcome::Finished
                                                                        : ProcessOutcome::Crashed;
-            r.exitCode = process->exitCode();
+            r.exitCode = r.outcome == ProcessOutcome::Finished ? process->exitCode() : -1;
             delete process;
             return r;
         }
-        if (process->state() == QProcess::NotRunning) {
-            delete process;
-            return {ProcessOutcome::Crashed, -1};
-        }
         yieldEvents();
-        if (timeoutSeconds < 0 || deadline.hasExpired()) {
+        if ((timeoutSeconds < 0 || deadline.hasExpired()) && process->state() != QProcess::NotRunning) {
             // Leave the program running on its own; reap it when it ends.
             QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
             return {ProcessOutcome::TimedOut, -1};

@@ -1,0 +1,79 @@
+#include "platform/recording_dialogs.h"
+
+#include <QTest>
+
+using namespace vestra;
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recordsEveryBox()
+    {
+        RecordingDialogs dialogs;
+        dialogs.message(QStringLiteral("Saved."), Buttons::Ok, Icon::None);
+        dialogs.info(QStringLiteral("Unable to locate Parameter ID!"), QStringLiteral("Retrieve Parameter ID"));
+        dialogs.warn(QStringLiteral("x. Error creating directory."), QStringLiteral("MakeDirectory"));
+        dialogs.askYesNo(QStringLiteral("Delete?"), QStringLiteral("Delete"));
+
+        const auto& e = dialogs.entries();
+        QCOMPARE(e.size(), 4);
+        QCOMPARE(e[0].title, QStringLiteral("VESTRA 4.4"));
+        QCOMPARE(e[0].text, QStringLiteral("Saved."));
+        QCOMPARE(e[0].icon, Icon::None);
+        QCOMPARE(e[1].title, QStringLiteral("Retrieve Parameter ID"));
+        QCOMPARE(e[1].icon, Icon::Information);
+        QCOMPARE(e[1].buttons, Buttons::Ok);
+        QCOMPARE(e[2].icon, Icon::Exclamation);
+        QCOMPARE(e[3].buttons, Buttons::YesNo);
+        QCOMPARE(e[3].icon, Icon::Question);
+        QCOMPARE(dialogs.messages(),
+                 (QStringList{"Saved.", "Unable to locate Parameter ID!", "x. Error creating directory.", "Delete?"}));
+    }
+
+    void answersFromTheScript()
+    {
+        RecordingDialogs dialogs;
+        QVERIFY2(dialogs.askYesNo(QStringLiteral("Go on?")), "unscripted questions take the first button");
+        dialogs.answer(Answer::No);
+        dialogs.answer(Answer::Cancel);
+        QVERIFY(!dialogs.askYesNo(QStringLiteral("Go on?")));
+        QCOMPARE(dialogs.message(QStringLiteral("Save?"), Buttons::YesNoCancel, Icon::Question), Answer::Cancel);
+        QCOMPARE(dialogs.message(QStringLiteral("Next"), Buttons::OkCancel, Icon::None), Answer::Ok);
+
+        QVERIFY2(dialogs.openFile(QStringLiteral("CSV File (*.csv)|*.csv"), QStringLiteral("Select CSV File"),
+                                  QStringLiteral("csv"))
+                     .isEmpty(),
+                 "unscripted file dialogs are cancelled");
+        dialogs.reply(QStringLiteral("BATCH1"));
+        dialogs.reply(QStringLiteral("/runs"));
+        QCOMPARE(dialogs.input(QStringLiteral("Batch ID:"), QStringLiteral("Add Batch")), QStringLiteral("BATCH1"));
+        QCOMPARE(dialogs.chooseFolder(QStringLiteral("Select Output Folder")), QStringLiteral("/runs"));
+        QCOMPARE(dialogs.entries().last().kind, RecordingDialogs::Kind::Folder);
+        QCOMPARE(dialogs.entries().last().title, QStringLiteral("Select Output Folder"));
+    }
+
+    void qtFileFilter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("qt");
+        QTest::newRow("description shows its pattern") << "CSV File (*.csv)|*.csv" << "CSV File (*.csv)";
+        QTest::newRow("description without pattern") << "CSV Files|*.csv" << "CSV Files (*.csv)";
+        QTest::newRow("several patterns") << "Text (*.txt;*.csv)|*.txt;*.csv" << "Text (*.txt *.csv)";
+        QTest::newRow("every file") << "All Files (*.*)|*.*" << "All Files (*)";
+        QTest::newRow("two pairs") << "CSV File (*.csv)|*.csv|All Files (*.*)|*.*" << "CSV File (*.csv);;All Files (*)";
+        QTest::newRow("other words in parentheses")
+            << "Data (comma separated)|*.csv" << "Data (comma separated) (*.csv)";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void qtFileFilter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, qt);
+        QCOMPARE(vestra::qtFileFilter(filter), qt);
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "test_dialogs.moc"
