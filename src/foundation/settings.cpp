@@ -141,4 +141,10 @@ bool SaveSettings(const Settings& s, SettingsStore& store)
     return true;
 }
 
+void WriteRegistryString(Registry& registry, RegistryRoot rootKey, const QString& subKey, const QString& valueName,
+                         const QString& data)
+{
+    registry.setString(rootKey, subKey, valueName, data.isEmpty() ? QStringLiteral(" ") : data);
+}
+
 } // namespace vestra

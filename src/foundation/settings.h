@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/registry.h"
+
 namespace vestra {
 
 class SettingsStore;
@@ -31,5 +33,10 @@ bool SaveSettings(const Settings& settings, SettingsStore& store);
 
 QString PasswordScramble(const QString& text);
 QString PasswordUnscramble(const QString& text);
+
+// Writes one string value into the registry, creating the key when missing;
+// empty data is written as one blank. Reports nothing.
+void WriteRegistryString(Registry& registry, RegistryRoot rootKey, const QString& subKey, const QString& valueName,
+                         const QString& data);
 
 } // namespace vestra

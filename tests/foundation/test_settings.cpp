@@ -134,6 +134,21 @@ private slots:
         QCOMPARE(groups, 6);
     }
 
+    void registryStringKeepsItsValueAndBlanksEmptyData()
+    {
+        auto dir = test::tempDir();
+        Registry registry(dir->filePath(QStringLiteral("registry.ini")));
+        const QString key = QStringLiteral("SOFTWARE\\Text\\Engine");
+        WriteRegistryString(registry, RegistryRoot::LocalMachine, key, QStringLiteral("ImportMixedTypes"),
+                            QStringLiteral("Text"));
+        WriteRegistryString(registry, RegistryRoot::LocalMachine, key, QStringLiteral("MaxScanRows"), QString());
+        QCOMPARE(registry.string(RegistryRoot::LocalMachine, key, QStringLiteral("ImportMixedTypes")),
+                 std::optional<QString>(QStringLiteral("Text")));
+        QCOMPARE(registry.string(RegistryRoot::LocalMachine, key, QStringLiteral("MaxScanRows")),
+                 std::optional<QString>(QStringLiteral(" ")));
+        QCOMPARE(registry.string(RegistryRoot::CurrentUser, key, QStringLiteral("MaxScanRows")), std::nullopt);
+    }
+
     void unscramblingForeignTextDoesNotHang()
     {
         QVERIFY(PasswordUnscramble(QStringLiteral("0abc9")).size() <= 5);
