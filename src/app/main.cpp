@@ -16,9 +16,9 @@ int main(int argc, char* argv[])
     vestra::QtDialogs dialogs;
     vestra::AppContext ctx(dialogs, vestra::SettingsStore(vestra::settingsFilePath()));
     std::unique_ptr<vestra::MainMenu> window;
-    return vestra::Main(ctx, app, [&] {
-        window = vestra::createMainMenu(ctx);
-        dialogs.setParent(window.get());
-        window->show();
+    const int result = vestra::Main(ctx, app, [&] {
+        vestra::openMainWindow(ctx, window, [&](vestra::MainMenu& menu) { dialogs.setParent(&menu); });
     });
+    dialogs.setParent(nullptr);
+    return result;
 }

@@ -1,6 +1,13 @@
 #include "main_window/main_menu.h"
 
+#include "batch_execution/log_file.h"
+#include "batch_execution/status_line.h"
+#include "foundation/about.h"
 #include "foundation/app_context.h"
+#include "foundation/oracle_connect.h"
+#include "foundation/pdf_viewer.h"
+#include "foundation/splash.h"
+#include "foundation/start_up.h"
 #include "main_window/batch_manager_page.h"
 #include "main_window/eds_configuration_page.h"
 #include "main_window/eds_registration_page.h"
@@ -9,9 +16,20 @@
 #include "main_window/launch_manager_page.h"
 #include "main_window/location_manager_page.h"
 
+#include "platform/event_yield.h"
+#include "platform/mouse_pointer.h"
+#include "platform/schema.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 namespace vestra {
 
@@ -50,12 +68,123 @@ MainMenu::MainMenu(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     scrollArea->setWidgetResizable(true);
     ScheduleTab->setMinimumSize(1180, 700);
     setCentralWidget(scrollArea);
+    HScroll = scrollArea->horizontalScrollBar();
+    HScroll->setObjectName(QStringLiteral("HScroll"));
+    VScroll = scrollArea->verticalScrollBar();
+    VScroll->setObjectName(QStringLiteral("VScroll"));
+    for (QScrollBar* bar : {HScroll, VScroll})
+        bar->setSingleStep(7);
+    connect(ScheduleTab, &QTabWidget::currentChanged, this, &MainMenu::focusPageHeading);
 
     buildMenus();
     resize(1200, 760);
 }
 
 MainMenu::~MainMenu() = default;
+
+QList<QLineEdit*> MainMenu::pageHeadings() const
+{
+    return {locationManagerPage->Text19, edsRegistrationPage->Text22, edsConfigurationPage->Text23,
+            importManagerPage->Text20,   batchManagerPage->Text3,     launchManagerPage->Text1,
+            exportManagerPage->Text21};
+}
+
+void MainMenu::focusPageHeading(int index)
+{
+    // The shown page is recognised by its caption, whatever its letter case.
+    QString caption = ScheduleTab->tabText(index);
+    caption.remove(QLatin1Char('&'));
+    const QList<QLineEdit*> headings = pageHeadings();
+    for (int page = 0; page < pageCaptions().size(); ++page)
+        if (pageCaptions()[page].compare(caption, Qt::CaseInsensitive) == 0)
+            headings[page]->setFocus(Qt::OtherFocusReason);
+}
+
+bool MainMenu::load()
+{
+    AppContext& ctx = m_ctx;
+    ctx.systemStatus = launchManagerPage->SystemStatus;
+    ShowSystemMessage(ctx, QStringLiteral("Connecting to Oracle Server..."), QStringLiteral("NORMAL"));
+    LoadSettings(ctx.settings, ctx.settingsStore);
+
+    bool connected = false;
+    if (ctx.settings.OracleConnectString.isEmpty()) {
+        ctx.dialogs.warn(
+            QStringLiteral("Oracle Server is not connected.  Please connect to the server from the File menu."));
+    } else {
+        connectShared(ctx);
+        launchManagerPage->SubmitButton->setEnabled(false);
+        launchManagerPage->AbortBatchButton->setEnabled(false);
+        launchManagerPage->OpenBatchButton->setEnabled(false);
+        if (ctx.connectFailed)
+            ctx.dialogs.info(QStringLiteral("Oracle Server Not Connected!"), QStringLiteral("ORACLE Database"));
+        else
+            connected = true;
+    }
+
+    if (connected) {
+        // A new database gets its tables here; the lists below read them.
+        if (!ensureSchema(ctx.db()))
+            ctx.dialogs.info(ctx.db().lastError().text, QStringLiteral("Database Schema"));
+        ctx.logResultsFlag = false;
+        // TODO(keyboard navigation): StoreTabsStops runs here once the tab wrap
+        // navigation lands.
+        show();
+        activateWindow();
+        setFocus();
+        SetMousePointer(MousePointer::Hourglass);
+        yieldEvents();
+        // TODO(batch execution): LoadTreeView1 (the Launch Manager's batch tree)
+        // runs here, first, once it lands.
+        // TODO(export manager): LoadTreeView2 (the Export Manager's result tree)
+        // runs here, second, once it lands.
+        LoadEDSTools();
+        LoadConfigurationIDs(QString());
+        LoadLocations();
+        LoadParameters();
+        LoadContaminantIDs();
+        LoadPatternIDs();
+        ShowSystemMessage(ctx, QString(), QStringLiteral("CLEAR"));
+        // TODO(schema upgrade): the upgrade of an older database runs here,
+        // UpgradeSchema(ctx.db(), ctx.dialogs) from main_window/schema_upgrade.h.
+        // Whether it ends normally or with its warning, the load goes on.
+    } else {
+        ShowSystemMessage(ctx, QStringLiteral("Oracle Server is not connected."), QStringLiteral("NORMAL"));
+    }
+
+    if (GetUserAndComputer(ctx) != 0) {
+        ctx.currentLogPath = WriteLogFile(ctx.dialogs, QStringLiteral("No System Information"), 3, ctx.eventLogPath);
+        ctx.dialogs.info(QStringLiteral("Can not find username and CPU from operating system."),
+                         QStringLiteral("VESTRA"));
+        ResetMousePointer();
+        close();
+        return false;
+    }
+
+    yieldEvents();
+    (new Splash(ctx))->show();
+    ResetMousePointer();
+
+    // Selected from code: none of the effects of a user's click on the node.
+    QTreeWidget* tree = launchManagerPage->TreeView1;
+    if (tree->topLevelItemCount() > 0) {
+        const QSignalBlocker quiet(tree);
+        tree->setCurrentItem(tree->topLevelItem(0));
+    }
+    return true;
+}
+
+void MainMenu::closeEvent(QCloseEvent* event)
+{
+    AppContext& ctx = m_ctx;
+    if (ctx.sharedConnection && ctx.sharedConnection->isOpen())
+        ctx.sharedConnection->close();
+    SaveSettings(ctx.settings, ctx.settingsStore);
+    if (ctx.systemStatus == launchManagerPage->SystemStatus)
+        ctx.systemStatus = nullptr;
+    event->accept();
+    emit unloaded();
+}
 
 void MainMenu::buildMenus()
 {
@@ -80,7 +209,17 @@ void MainMenu::buildMenus()
     mnuAboutVESTRA = mnuHelp->addAction(QStringLiteral("About VESTRA"));
     mnuAboutVESTRA->setObjectName(QStringLiteral("mnuAboutVESTRA"));
 
+    connect(mnuConnectOracle, &QAction::triggered, this, [this] { ShowOracleConnect(m_ctx, this); });
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuUserGuide, &QAction::triggered, this, [this] {
+        PDFViewer viewer(m_ctx.programFolder, this);
+        viewer.exec();
+    });
+    connect(mnuAboutVESTRA, &QAction::triggered, this, [this] {
+        About about(this);
+        about.lstOthers->addItems(AboutLines());
+        about.exec();
+    });
 }
 
 } // namespace vestra

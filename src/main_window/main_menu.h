@@ -4,8 +4,11 @@
 #include <QString>
 
 class QAction;
+class QCloseEvent;
+class QLineEdit;
 class QMenu;
 class QScrollArea;
+class QScrollBar;
 class QTabWidget;
 
 namespace vestra {
@@ -42,6 +45,15 @@ public:
 
     AppContext& context() { return m_ctx; }
 
+    // The start-up of the window: status line, settings, connection, schema,
+    // the pages' lists, user and computer names, splash. Returns false when
+    // the window closed itself (names unreadable); the program then ends.
+    bool load();
+
+    // The heading box of each page, in page order; a page change puts the
+    // focus on the shown page's heading.
+    QList<QLineEdit*> pageHeadings() const;
+
     // ---- library list loaders --------------------------------------------
     void LoadParameters();
     void LoadAvailableParameters();
@@ -55,6 +67,8 @@ public:
     // ---- the pages and their controls ------------------------------------
     QTabWidget* ScheduleTab;
     QScrollArea* scrollArea;
+    QScrollBar* HScroll; // the scroll area's own bars
+    QScrollBar* VScroll;
     LocationManagerPage* locationManagerPage;
     EDSRegistrationPage* edsRegistrationPage;
     EDSConfigurationPage* edsConfigurationPage;
@@ -74,8 +88,16 @@ public:
     QAction* mnuUserGuide;
     QAction* mnuAboutVESTRA;
 
+signals:
+    // The window's close has run (connection closed, settings saved).
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildMenus();
+    void focusPageHeading(int index);
 
     AppContext& m_ctx;
 };

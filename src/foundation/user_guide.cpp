@@ -1,0 +1,184 @@
+#include "foundation/user_guide.h"
+
+#include "foundation/splash.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace vestra {
+
+namespace {
+
+// Marks the PDF with the version of the guide it holds, so that a guide left
+// by an older program is written anew.
+QString guideStamp()
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(userGuideHtml().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return QStringLiteral("VESTRA-WB ") + programVersion() + QStringLiteral(" guide ") + QString::fromLatin1(digest);
+}
+
+bool holdsThisGuide(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    QPdfDocument pdf;
+    if (pdf.load(path) != QPdfDocument::Error::None)
+        return false;
+    return pdf.metaData(QPdfDocument::MetaDataField::Creator).toString() == guideStamp();
+}
+
+} // namespace
+
+QString userGuidePath(const QString& programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("VESTRA Documentation/VESTRA4.0-WB-Users-Guide.pdf"));
+}
+
+bool ensureUserGuide(const QString& path)
+{
+    if (holdsThisGuide(path))
+        return true;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QFileInfo(path).isFile();
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(QStringLiteral("VESTRA-WB 4.0 User Guide"));
+        writer.setCreator(guideStamp());
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+        writer.setResolution(300);
+        QTextDocument doc;
+        doc.setHtml(userGuideHtml());
+        doc.print(&writer);
+    }
+    return file.commit() || QFileInfo(path).isFile();
+}
+
+QString userGuideHtml()
+{
+    return QStringLiteral(R"(
+<html><body style="font-family: sans-serif; font-size: 10pt;">
+<h1 align="center">VESTRA-WB 4.0 User Guide</h1>
+<p align="center">VESTRA 4.4</p>
+
+<h2>1. What VESTRA does</h2>
+<p>VESTRA is a workbench for testing event detection systems (EDS tools): programs that watch the
+readings of water-quality sensors at a monitoring location and raise alerts when the water looks
+contaminated. VESTRA keeps a library of monitoring locations, their parameters (sensor signals),
+parameter types, contaminants with their reaction factors, event profiles and the registered EDS
+tools with their configurations. From this library you define <i>batches</i>; executing a batch
+feeds the baseline data of a location, with simulated contamination events added, to an EDS tool
+and archives what the tool detects. The results are then exported for analysis.</p>
+
+<h2>2. Connecting to a database</h2>
+<p>Everything VESTRA knows lives in one database. On the first start no database is chosen yet:
+VESTRA says <i>Oracle Server is not connected.</i> and asks you to connect from the File menu.</p>
+<p>Choose <b>File, Connect Oracle Database</b>. The <i>Database Selection</i> window asks for:</p>
+<ul>
+<li><b>Oracle Instance Name</b>: the database to work with. Either
+  <ul>
+  <li>the path of a database file, for example <tt>/home/analyst/vestra.db</tt>: an embedded
+  database on this computer, created when it does not exist yet; nothing else needs to be
+  installed; or</li>
+  <li>the address of a PostgreSQL server database, for example
+  <tt>postgresql://dbhost:5432/vestra</tt>, to share one database between several analysts.</li>
+  </ul>
+  The name may not contain the characters <tt>;</tt>, <tt>{</tt> or <tt>}</tt>.</li>
+<li><b>User Account</b> and <b>Password</b>: your account on the PostgreSQL server. An embedded
+database file needs neither.</li>
+</ul>
+<p>Press <b>Connect</b>. When the connection opens, VESTRA saves your choice as the default for the
+next start (the password is stored scrambled, in a settings file only you can read), creates the
+tables of a new database, brings the tables of an older database up to date, and opens the main
+window again with every list filled. When it fails, VESTRA shows the reason and then
+<i>Connection to Oracle Server failed.</i>; the window stays open so that you can correct your
+entries. <b>Close</b> leaves the window without connecting.</p>
+
+<h2>3. The main window</h2>
+<p>The main window holds seven pages on tabs. When the window is smaller than the pages, scroll
+bars move the pages inside it. The menus are:</p>
+<ul>
+<li><b>File</b>: <i>Connect Oracle Database</i> and <i>Exit</i>. Closing the window saves your
+settings.</li>
+<li><b>Add</b>, <b>Edit</b>, <b>View</b>: windows to add, change and view the library data and the
+analysis settings.</li>
+<li><b>About</b>: this user guide and the program's version.</li>
+</ul>
+<p>The status line on the Launch Manager page reports what VESTRA is doing. A failure is shown in
+red and stays until the next batch starts, so that later progress messages cannot hide it.</p>
+
+<h3>3.1 Location Manager</h3>
+<p>Choose a monitoring location and assign parameters to it: the list on the left holds every
+parameter of the library, the list on the right the parameters measured at the chosen
+location.</p>
+
+<h3>3.2 EDS Registration</h3>
+<p>Register an EDS tool: its folder, program file and data folder, and the catalogue of variables
+the tool understands, with their default values.</p>
+
+<h3>3.3 EDS Configuration</h3>
+<p>Define named configurations of a registered EDS tool: the value of each of its variables. A
+batch runs with one configuration.</p>
+
+<h3>3.4 Import Manager</h3>
+<p>Load data from CSV files: the library (locations, parameters, parameter types, contaminants,
+event profiles), the EDS tools with their variables and configurations, the baseline sensor data of
+a location, and batch definitions.</p>
+
+<h3>3.5 Batch Manager</h3>
+<p>Define a batch: its Batch ID, the location, the start and end date, the polling interval in
+minutes and the EDS configuration; then up to three event start times, up to ten contaminants with
+their concentrations and up to five event profiles. Every entry is checked when you leave its box,
+and the page shows how many runs the batch will have: one baseline run plus one run for every
+combination of event start, contaminant and event profile. The <b>...</b> buttons open a calendar
+for the dates and a date and time picker for the event starts; closing a picker without
+<i>Done</i> leaves the box as it was. Dates are always written month first
+(<tt>mm/dd/yyyy</tt>). <b>Create Batch/Runs</b> stores the batch and its runs.</p>
+
+<h3>3.6 Launch Manager</h3>
+<p>The batch tree lists every batch with its runs. Select a batch and press <b>Execute
+Batch</b> to run it, <b>Abort Processing</b> to stop it, and <b>Open Batch Info</b> to see its
+details and hand dataset jobs to the export component. Tick <b>Log Results and Data</b> to write
+the data and results of every run into a folder of your choice while the batch runs.</p>
+
+<h3>3.7 Export Manager</h3>
+<p>Tick the runs whose results you want in the result tree, narrow the tree with the filter if
+needed, and export per-run data and result files, alert lists, or the performance reports that
+sweep a detection threshold and count detected events, times to detect and false alerts.</p>
+
+<h2>4. How a batch runs</h2>
+<ol>
+<li>The baseline data of the batch's location and date range is posted once, on the polling grid
+when the batch has a polling interval.</li>
+<li>Runs are processed in run order; runs that already have archived results are skipped, so an
+aborted batch can be continued.</li>
+<li>For every event run VESTRA starts again from the baseline, adds the run's simulated
+contamination event (the contaminant's concentration shaped by the event profile and turned into
+sensor changes by the reaction factors), and cuts the data to a screening window around the
+event.</li>
+<li>The EDS tool of the batch's configuration is started and driven time step by time step through
+a message queue in the database; the built-in setpoint methods can stand in for an external
+tool.</li>
+<li>When the tool has processed the last time step of a run, its detections are archived and the
+batch tree marks the run as completed.</li>
+<li>Progress goes to the status line and to the batch log, a text file
+<tt>Batch-&lt;batch id&gt;.txt</tt> in the program folder.</li>
+</ol>
+<p>After the last run VESTRA stops the tool and reports <i>Batch Processing Completed</i>. After an
+abort or a failure it reports <i>Batch Processing Aborted</i> and offers to delete the results
+archived for the batch.</p>
+</body></html>
+)");
+}
+
+} // namespace vestra
