@@ -1,7 +1,7 @@
 #include "app/main_window_factory.h"
 
 #include "foundation/app_context.h"
-#include "foundation/window_centre.h"
+#include "foundation/utilities.h"
 #include "main_window/main_menu.h"
 
 #include <QApplication>
@@ -34,7 +34,7 @@ struct MainWindowHost {
         });
         if (opened)
             opened(menu);
-        centreOnScreen(menu);
+        CenterForm(menu);
         if (menu.load())
             menu.show();
     }

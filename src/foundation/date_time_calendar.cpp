@@ -1,6 +1,7 @@
 #include "foundation/date_time_calendar.h"
 
 #include "foundation/text_format.h"
+#include "foundation/utilities.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
@@ -9,7 +10,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace vestra {
@@ -152,10 +152,7 @@ void DateTimeCalendar::Initialise()
     m_busy = false;
     CalcDateTime();
 
-    if (QScreen* s = screen()) {
-        const QRect area = s->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    CenterForm(*this);
 }
 
 void DateTimeCalendar::CalcDateTime()

@@ -1,7 +1,7 @@
 #include "foundation/oracle_connect.h"
 
 #include "foundation/app_context.h"
-#include "foundation/window_centre.h"
+#include "foundation/utilities.h"
 #include "platform/mouse_pointer.h"
 
 #include <QFormLayout>
@@ -65,7 +65,7 @@ OracleConnect::OracleConnect(AppContext& ctx, QWidget* parent)
     connect(cbClose, &QPushButton::clicked, this, &QDialog::reject);
 
     adjustSize();
-    centreOnScreen(*this);
+    CenterForm(*this);
     txtUserID->setText(ctx.settings.Username);
     txtPassword->setText(ctx.settings.Password);
     txtServer->setText(ctx.settings.Server);

@@ -1,7 +1,7 @@
 #include "foundation/pdf_viewer.h"
 
 #include "foundation/user_guide.h"
-#include "foundation/window_centre.h"
+#include "foundation/utilities.h"
 
 #include <QPdfDocument>
 #include <QPdfView>
@@ -26,7 +26,7 @@ PDFViewer::PDFViewer(const QString& programFolder, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(WebBrowser1);
     resize(900, 700);
-    centreOnScreen(*this);
+    CenterForm(*this);
 
     // A guide that cannot be written or read leaves the view empty; nothing is reported.
     const QString path = userGuidePath(programFolder);

@@ -1,7 +1,7 @@
 #include "foundation/splash.h"
 
 #include "foundation/app_context.h"
-#include "foundation/window_centre.h"
+#include "foundation/utilities.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -44,7 +44,7 @@ Splash::Splash(const AppContext& ctx, QWidget* parent)
     for (QLabel* l : {Label6, lblVersion, Label5, lblUser, lblCPU})
         layout->addWidget(l);
     adjustSize();
-    centreOnScreen(*this);
+    CenterForm(*this);
 
     timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("timer"));
