@@ -3,6 +3,7 @@
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
 #include "main_window/main_menu.h"
+#include "reference_data/eds_pages.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -13,6 +14,7 @@ std::unique_ptr<MainMenu> createMainMenu(AppContext& ctx)
 {
     auto menu = std::make_unique<MainMenu>(ctx);
     // Each subsystem attaches its handlers here, in the order of the subsystems.
+    installEdsPages(*menu, ctx);
     return menu;
 }
 

@@ -5,6 +5,7 @@
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace vestra {
 
@@ -14,10 +15,12 @@ class EDSConfigurationPage : public QWidget {
 public:
     explicit EDSConfigurationPage(QWidget* parent = nullptr);
 
-    QLineEdit* Text23;                  // heading box (empty, narrow)
-    QComboBox* EDS_Tool;                // tool ids
-    QComboBox* EDSCfgConfigurationID;   // configuration ids
-    QListWidget* EDSVariables;          // configuration variable lines
+    QLineEdit* Text23;                    // heading box (empty, narrow)
+    QComboBox* EDS_Tool;                  // "E&DS:", tool ids
+    QComboBox* EDSCfgConfigurationID;     // "Confi&guration ID:", configuration ids
+    QPushButton* AddConfigurationButton;  // "&Add New Configuration"
+    QListWidget* EDSVariables;            // configuration variable lines
+    QPushButton* EditVariableButton;      // "Edit &Variable Value"
 };
 
 } // namespace vestra

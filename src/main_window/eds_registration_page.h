@@ -5,10 +5,12 @@
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace vestra {
 
-// The "EDS Registration" page: registered tools and their variable catalogue.
+// The "EDS Registration" page: a registered tool's properties (upper half)
+// and its variable catalogue (lower half).
 class EDSRegistrationPage : public QWidget {
     Q_OBJECT
 public:
@@ -16,8 +18,16 @@ public:
 
     QLineEdit* Text22;            // heading "EDS Tool:"
     QComboBox* EDS_ID;            // drop-down list of tool ids
-    QComboBox* EDS_IDs;           // tool ids, editable text
+    QLineEdit* AppDirectory;      // "App Directory:"
+    QLineEdit* AppFilename;       // "App Filename:"
+    QLineEdit* DataDirectory;     // "Data Directory:"
+    QPushButton* UpdateEDSButton; // "Update && Save Chan&ges"
+    QPushButton* AddEDSButton;    // "Add &New EDS"
+
+    QComboBox* EDS_IDs;           // "ED&S:", tool ids, editable text
     QListWidget* lstEDSVariables; // EDS variable lines
+    QPushButton* AddVarsButton;   // "Add &Variable"
+    QPushButton* EditVarsButton;  // "Edit Variable &Properties"
 };
 
 } // namespace vestra

@@ -4,9 +4,37 @@
 
 namespace vestra {
 
+namespace {
+
+// The text filled with spaces to `width`, or cut to it when longer.
+QString column(const QString& text, int width)
+{
+    return text.leftJustified(width, QLatin1Char(' '), true);
+}
+
+} // namespace
+
 QString parameterListLine(const QString& name, const QString& typeId)
 {
-    return name.leftJustified(50, QLatin1Char(' ')) + typeId;
+    // A longer name is not cut: the line keeps it whole and the key reads it back.
+    return name.leftJustified(kParameterNameWidth, QLatin1Char(' ')) + typeId;
+}
+
+QString edsVariableLine(const QString& name, const QString& defaultValue, const QString& acceptedValue,
+                        const QString& description)
+{
+    return column(name, kEdsVariableNameWidth) + column(defaultValue.trimmed(), 25)
+        + column(acceptedValue.trimmed(), 25) + description.trimmed();
+}
+
+QString configurationVariableLine(const QString& name, const QString& value)
+{
+    return column(name, kConfigurationNameWidth) + value.trimmed();
+}
+
+QString configurationLineValue(const QListWidgetItem* item)
+{
+    return item->text().mid(kConfigurationNameWidth).trimmed();
 }
 
 QListWidgetItem* addKeyedLine(QListWidget* list, const QString& line, const QString& key)

@@ -7,6 +7,7 @@
 #include "main_window/eds_configuration_page.h"
 #include "main_window/eds_registration_page.h"
 #include "main_window/list_lines.h"
+#include "main_window/list_rows.h"
 #include "main_window/location_manager_page.h"
 #include "main_window/main_menu.h"
 
@@ -16,24 +17,6 @@
 namespace vestra {
 
 namespace {
-
-// Runs a loader's query and hands each row to `row`; a failure shows the
-// error box titled with the loader's name. Rows added before it stay.
-template <typename RowFn>
-void forEachRow(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values, RowFn row)
-{
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, title);
-        return;
-    }
-    Query q(ctx.db());
-    if (!q.exec(sql, values)) {
-        ctx.dialogs.info(q.lastError().text, title);
-        return;
-    }
-    while (q.next())
-        row(q);
-}
 
 void clearCombo(QComboBox* combo)
 {
@@ -92,9 +75,9 @@ void MainMenu::LoadLocationParameters()
                });
     // Leave in the available list only the parameters not yet assigned.
     for (int i = 0; i < assigned->count(); ++i) {
-        const QString name = lineKey(assigned->item(i), 50);
+        const QString name = lineKey(assigned->item(i), kParameterNameWidth);
         for (int j = 0; j < available->count(); ++j) {
-            if (lineKey(available->item(j), 50).compare(name, Qt::CaseInsensitive) == 0) {
+            if (lineKey(available->item(j), kParameterNameWidth).compare(name, Qt::CaseInsensitive) == 0) {
                 delete available->takeItem(j);
                 break;
             }

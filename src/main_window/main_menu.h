@@ -64,6 +64,14 @@ public:
     void LoadPatternIDs();
     void LoadEDSTools();
 
+    // ---- EDS variable lists ------------------------------------------------
+    // Mode "REGISTRATION" (any case) refills lstEDSVariables with the tool's
+    // catalogue.
+    void LoadEDSVariables(const QString& AppID, const QString& Mode);
+    // Lists a configuration's values in EDSVariables after bringing its rows in
+    // line with its tool's catalogue; shows the tool in EDS_Tool.
+    void LoadEDSConfigurations(const QString& ConfigurationID);
+
     // ---- the pages and their controls ------------------------------------
     QTabWidget* ScheduleTab;
     QScrollArea* scrollArea;
