@@ -1,0 +1,243 @@
+#include "main_window/eds_configuration_page.h"
+#include "main_window/eds_lists.h"
+#include "main_window/eds_registration_page.h"
+#include "main_window/list_lines.h"
+#include "support/main_window_fixture.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTest>
+
+using namespace vestra;
+
+namespace {
+
+QStringList texts(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// The configuration's rows as stored: "name=value", in name order.
+QStringList storedRows(Database& db, const QString& configuration)
+{
+    QStringList out;
+    Query q(db);
+    q.exec(QStringLiteral("SELECT VARIABLE_NAME, VARIABLE_VALUE, APPLICATION_ID FROM APPLICATION_VARIABLES "
+                          "WHERE CONFIGURATION_ID=? ORDER BY VARIABLE_NAME"),
+           {configuration});
+    while (q.next())
+        out << q.text(0) + QLatin1Char('=') + (q.isNull(1) ? QStringLiteral("<null>") : q.text(1)) + QLatin1Char('@')
+                + q.text(2);
+    return out;
+}
+
+QString pad(const QString& text, int width)
+{
+    return text.leftJustified(width, QLatin1Char(' '), true);
+}
+
+} // namespace
+
+class TestEdsLists : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::MainWindowFixture> f;
+
+    void openOn(Engine engine)
+    {
+        if (engine == Engine::PostgreSQL && !test::postgresConfigured())
+            QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");
+        f = std::make_unique<test::MainWindowFixture>();
+        QVERIFY2(f->open(engine), qPrintable(f->db.lastError().text));
+        QVERIFY(f->db.exec(QStringLiteral("INSERT INTO APPLICATIONS (APPLICATION_ID, APPLICATION_NAME) "
+                                          "VALUES ('TOOL1', 'TOOL1')")));
+    }
+    bool addVariable(const QString& name, const QVariant& defaultValue, const QVariant& accepted = {},
+                     const QVariant& description = {})
+    {
+        return f->db.exec(QStringLiteral("INSERT INTO ANALYSIS_VARIABLES (APPLICATION_ID, VARIABLE_NAME, "
+                                         "VARIABLE_DEFAULT_VALUE, VARIABLE_ACCEPTED_VALUE, VARIABLE_DESCRIPTION) "
+                                         "VALUES ('TOOL1', ?, ?, ?, ?)"),
+                          {name, defaultValue, accepted, description});
+    }
+    bool addRow(const QString& configuration, const QString& name, const QVariant& value)
+    {
+        return f->db.exec(QStringLiteral("INSERT INTO APPLICATION_VARIABLES (CONFIGURATION_ID, APPLICATION_ID, "
+                                         "VARIABLE_NAME, VARIABLE_VALUE) VALUES (?, 'TOOL1', ?, ?)"),
+                          {configuration, name, value});
+    }
+    bool archiveResultsFor(const QString& configuration)
+    {
+        return f->db.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES (BATCH_ID, CONFIGURATION_ID) VALUES ('B1', ?)"),
+                          {configuration})
+            && f->db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID) VALUES ('B1', '1')"));
+    }
+    QListWidget* valueList() { return f->menu->edsConfigurationPage->EDSVariables; }
+
+private slots:
+    void cleanup() { f.reset(); }
+
+    void edsVariableLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("defaultValue");
+        QTest::addColumn<QVariant>("accepted");
+        QTest::addColumn<QVariant>("description");
+        QTest::addColumn<QString>("line");
+        const QString n30(30, QLatin1Char('n'));
+        const QString n40 = n30 + QString(10, QLatin1Char('x'));
+        const QString d30(30, QLatin1Char('d'));
+        QTest::newRow("30-character name directly followed by the default")
+            << n30 << QVariant(" 5 ") << QVariant("0-10") << QVariant(" Window ")
+            << n30 + pad("5", 25) + pad("0-10", 25) + "Window";
+        QTest::newRow("40-character name shows its first 30")
+            << n40 << QVariant("5") << QVariant("0-10") << QVariant("w")
+            << n30 + pad("5", 25) + pad("0-10", 25) + "w";
+        QTest::newRow("30-character default shows its first 25")
+            << "A" << QVariant(d30) << QVariant("acc") << QVariant("w")
+            << pad("A", 30) + d30.left(25) + pad("acc", 25) + "w";
+        QTest::newRow("nulls give blank columns")
+            << "A" << QVariant() << QVariant() << QVariant() << pad("A", 30) + QString(50, QLatin1Char(' '));
+    }
+
+    void edsVariableLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariant, defaultValue);
+        QFETCH(QVariant, accepted);
+        QFETCH(QVariant, description);
+        QFETCH(QString, line);
+        openOn(Engine::SQLite);
+        QVERIFY(addVariable(name, defaultValue, accepted, description));
+        QVERIFY(addVariable(QStringLiteral("zz last"), QStringLiteral("1")));
+        QListWidget* list = f->menu->edsRegistrationPage->lstEDSVariables;
+        list->addItem(QStringLiteral("stale line"));
+        f->menu->LoadEDSVariables(QStringLiteral("TOOL1"), QStringLiteral("registration"));
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), line);
+        // The whole name reads back, also past its column.
+        QCOMPARE(lineKey(list->item(0), kEdsVariableNameWidth), name);
+        QVERIFY(f->dialogs.entries().isEmpty());
+    }
+
+    void edsVariablesOfAToolWithoutCatalogue()
+    {
+        openOn(Engine::SQLite);
+        QListWidget* list = f->menu->edsRegistrationPage->lstEDSVariables;
+        list->addItem(QStringLiteral("stale line"));
+        f->menu->LoadEDSVariables(QStringLiteral("TOOL1"), QStringLiteral("REGISTRATION"));
+        QCOMPARE(list->count(), 0);
+        f->db.close();
+        f->menu->LoadEDSVariables(QStringLiteral("TOOL1"), QStringLiteral("REGISTRATION"));
+        QCOMPARE(f->dialogs.entries().size(), 1);
+        QCOMPARE(f->dialogs.entries().first().title, QStringLiteral("EDS Variables"));
+    }
+
+    void synchronisation_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::newRow("sqlite") << Engine::SQLite;
+        QTest::newRow("postgresql") << Engine::PostgreSQL;
+    }
+
+    // Viewing adds what the catalogue has and the configuration lacks, deletes
+    // what the catalogue lost, and matches names without regard to case.
+    void synchronisation()
+    {
+        QFETCH(Engine, engine);
+        openOn(engine);
+        QVERIFY(addVariable(QStringLiteral("Alpha"), QStringLiteral("1")));
+        QVERIFY(addVariable(QStringLiteral("Beta"), QStringLiteral(" 5 ")));
+        QVERIFY(addVariable(QStringLiteral("Gamma"), QVariant()));
+        QVERIFY(addRow(QStringLiteral("CFG"), QStringLiteral("ALPHA"), QStringLiteral("7")));
+        QVERIFY(addRow(QStringLiteral("CFG"), QStringLiteral("Gone"), QStringLiteral("3")));
+        QVERIFY(addRow(QStringLiteral("OTHER"), QStringLiteral("Gone"), QStringLiteral("3")));
+        f->menu->edsConfigurationPage->EDS_Tool->setEditText(QStringLiteral("SOMETHING ELSE"));
+
+        f->menu->LoadEDSConfigurations(QStringLiteral("CFG"));
+        QVERIFY2(f->dialogs.entries().isEmpty(), qPrintable(f->dialogs.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(f->menu->edsConfigurationPage->EDS_Tool->currentText(), QStringLiteral("TOOL1"));
+        // Added rows come after the rows that were there.
+        QCOMPARE(texts(valueList()), (QStringList{pad("ALPHA", 50) + "7", pad("Beta", 50) + "5", pad("Gamma", 50)}));
+        QCOMPARE(storedRows(f->db, QStringLiteral("CFG")),
+                 (QStringList{"ALPHA=7@TOOL1", "Beta= 5 @TOOL1", "Gamma=<null>@TOOL1"}));
+        QCOMPARE(storedRows(f->db, QStringLiteral("OTHER")), QStringList{"Gone=3@TOOL1"});
+
+        f->menu->LoadEDSConfigurations(QStringLiteral("CFG"));
+        QCOMPARE(valueList()->count(), 3);
+        QCOMPARE(storedRows(f->db, QStringLiteral("CFG")).size(), 3);
+    }
+
+    void longVariableNames_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("50 characters") << 50;
+        QTest::newRow("55 characters") << 55;
+        QTest::newRow("60 characters") << 60;
+    }
+
+    void longVariableNames()
+    {
+        QFETCH(int, length);
+        openOn(Engine::SQLite);
+        const QString name = QString(length - 1, QLatin1Char('v')) + QLatin1Char('Z');
+        QVERIFY(addVariable(name, QStringLiteral("9")));
+        QVERIFY(addRow(QStringLiteral("CFG"), name, QStringLiteral(" 4 ")));
+        f->menu->LoadEDSConfigurations(QStringLiteral("CFG"));
+        QCOMPARE(valueList()->count(), 1);
+        QCOMPARE(valueList()->item(0)->text(), name.left(50) + QStringLiteral("4"));
+        QCOMPARE(lineKey(valueList()->item(0), kConfigurationNameWidth), name);
+        QCOMPARE(configurationLineValue(valueList()->item(0)), QStringLiteral("4"));
+    }
+
+    void emptyCatalogueDeletesNothing()
+    {
+        openOn(Engine::SQLite);
+        QVERIFY(addRow(QStringLiteral("CFG"), QStringLiteral("A"), QStringLiteral("1")));
+        QVERIFY(addRow(QStringLiteral("CFG"), QStringLiteral("B"), QStringLiteral("2")));
+        f->menu->LoadEDSConfigurations(QStringLiteral("CFG"));
+        QVERIFY(f->dialogs.entries().isEmpty());
+        QCOMPARE(texts(valueList()), (QStringList{pad("A", 50) + "1", pad("B", 50) + "2"}));
+        QCOMPARE(storedRows(f->db, QStringLiteral("CFG")), (QStringList{"A=1@TOOL1", "B=2@TOOL1"}));
+    }
+
+    void configurationWithArchivedResultsIsNotRewritten_data() { synchronisation_data(); }
+
+    void configurationWithArchivedResultsIsNotRewritten()
+    {
+        QFETCH(Engine, engine);
+        openOn(engine);
+        QVERIFY(addVariable(QStringLiteral("New"), QStringLiteral("1")));
+        QVERIFY(addRow(QStringLiteral("USED"), QStringLiteral("Old"), QStringLiteral("2")));
+        QVERIFY(archiveResultsFor(QStringLiteral("USED")));
+        QCOMPARE(configurationHasArchivedResults(f->db, QStringLiteral("USED")), std::optional<bool>(true));
+        QCOMPARE(configurationHasArchivedResults(f->db, QStringLiteral("OTHER")), std::optional<bool>(false));
+
+        f->menu->LoadEDSConfigurations(QStringLiteral("USED"));
+        QVERIFY(f->dialogs.entries().isEmpty());
+        QCOMPARE(texts(valueList()), QStringList{pad("Old", 50) + "2"});
+        QCOMPARE(storedRows(f->db, QStringLiteral("USED")), QStringList{"Old=2@TOOL1"});
+    }
+
+    void configurationWithoutRows()
+    {
+        openOn(Engine::SQLite);
+        valueList()->addItem(QStringLiteral("stale line"));
+        f->menu->edsConfigurationPage->EDS_Tool->setEditText(QStringLiteral("KEPT"));
+        f->menu->LoadEDSConfigurations(QString());
+        QCOMPARE(valueList()->count(), 0);
+        QCOMPARE(f->menu->edsConfigurationPage->EDS_Tool->currentText(), QStringLiteral("KEPT"));
+        QVERIFY(f->dialogs.entries().isEmpty());
+
+        f->db.close();
+        f->menu->LoadEDSConfigurations(QStringLiteral("CFG"));
+        QCOMPARE(f->dialogs.entries().size(), 1);
+        QCOMPARE(f->dialogs.entries().first().title, QStringLiteral("LoadEDSConfigurations()"));
+    }
+};
+
+QTEST_MAIN(TestEdsLists)
+#include "test_eds_lists.moc"

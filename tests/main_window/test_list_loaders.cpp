@@ -1,0 +1,275 @@
+#include "main_window/batch_manager_page.h"
+#include "main_window/eds_configuration_page.h"
+#include "main_window/eds_registration_page.h"
+#include "main_window/launch_manager_page.h"
+#include "main_window/list_lines.h"
+#include "main_window/location_manager_page.h"
+#include "support/main_window_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+using namespace vestra;
+
+namespace {
+
+QStringList texts(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList keys(const QListWidget* list, int width)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << lineKey(list->item(i), width);
+    return out;
+}
+
+QStringList entries(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+} // namespace
+
+class TestListLoaders : public QObject {
+    Q_OBJECT
+
+    test::MainWindowFixture* f = nullptr;
+
+    bool addParameter(const QString& id, const QString& name, const QString& type)
+    {
+        return f->db.exec(QStringLiteral("INSERT INTO PARAMETERS (PARAMETER_ID, PARAMETER_NAME, PARAMETER_TYPE_ID) "
+                                         "VALUES (?, ?, ?)"),
+                          {id, name, type});
+    }
+    bool addLocation(const QString& id, const QString& name, const QVariant& order)
+    {
+        return f->db.exec(QStringLiteral("INSERT INTO LOCATIONS (LOCATION_ID, LOCATION_NAME, LOCATION_DISPLAY_ORDER) "
+                                         "VALUES (?, ?, ?)"),
+                          {id, name, order});
+    }
+    bool addConfigurationRow(const QString& configuration, const QString& tool)
+    {
+        return f->db.exec(QStringLiteral("INSERT INTO APPLICATION_VARIABLES (CONFIGURATION_ID, APPLICATION_ID, "
+                                         "VARIABLE_NAME, VARIABLE_VALUE) VALUES (?, ?, 'v', '1')"),
+                          {configuration, tool});
+    }
+    bool addTool(const QString& id, const QString& name)
+    {
+        return f->db.exec(QStringLiteral("INSERT INTO APPLICATIONS (APPLICATION_ID, APPLICATION_NAME) VALUES (?, ?)"),
+                          {id, name});
+    }
+
+private slots:
+    void init()
+    {
+        f = new test::MainWindowFixture;
+        QVERIFY2(f->open(Engine::SQLite), qPrintable(f->db.lastError().text));
+    }
+    void cleanup()
+    {
+        delete f;
+        f = nullptr;
+    }
+
+    void parameterLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("line");
+        const QString fifty = QString(50, QLatin1Char('p'));
+        const QString sixty = QString(60, QLatin1Char('q'));
+        QTest::newRow("short name padded to 50") << "pH" << QStringLiteral("pH").leftJustified(50) + "PH_TYPE";
+        QTest::newRow("50 characters directly followed by the type") << fifty << fifty + "PH_TYPE";
+        QTest::newRow("60 characters listed whole") << sixty << sixty + "PH_TYPE";
+        QTest::newRow("name trimmed") << "  Chlorine  " << QStringLiteral("Chlorine").leftJustified(50) + "PH_TYPE";
+    }
+
+    void parameterLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, line);
+        // Older databases can hold names wider than the column that the editor allows.
+        QVERIFY(f->db.exec(QStringLiteral("PRAGMA ignore_check_constraints = ON")));
+        QVERIFY2(addParameter(QStringLiteral("P1"), name, QStringLiteral(" PH_TYPE ")),
+                 qPrintable(f->db.lastError().text));
+        QVERIFY(addParameter(QStringLiteral("P0"), QStringLiteral("zzz"), QStringLiteral("T")));
+        f->menu->LoadParameters();
+        QListWidget* list = f->menu->locationManagerPage->lstParameters;
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), line);
+        QCOMPARE(lineKey(list->item(0), kParameterNameWidth), name.trimmed());
+        QVERIFY(f->dialogs.entries().isEmpty());
+        QVERIFY(QFontInfo(list->font()).fixedPitch());
+    }
+
+    void locationParametersLeaveTheRestAvailable()
+    {
+        const QString sixty = QString(60, QLatin1Char('q'));
+        QVERIFY(f->db.exec(QStringLiteral("PRAGMA ignore_check_constraints = ON")));
+        QVERIFY(addParameter(QStringLiteral("P1"), sixty, QStringLiteral("T")));
+        QVERIFY(addParameter(QStringLiteral("P2"), QStringLiteral("PH"), QStringLiteral("T")));
+        QVERIFY(addParameter(QStringLiteral("P3"), QStringLiteral("ph"), QStringLiteral("T")));
+        QVERIFY(addParameter(QStringLiteral("P4"), QStringLiteral("Turbidity"), QStringLiteral("T")));
+        QVERIFY(addLocation(QStringLiteral("L1"), QStringLiteral("Plant A"), 1));
+        QVERIFY(f->db.exec(QStringLiteral("INSERT INTO LOCATION_PARAMETERS (LOCATION_ID, PARAMETER_ID) "
+                                          "VALUES ('L1', 'P1'), ('L1', 'P3')")));
+        f->menu->locationManagerPage->LocationMgrLocationID->setEditText(QStringLiteral("Plant A"));
+        f->menu->LoadAvailableParameters();
+        f->menu->LoadLocationParameters();
+        QCOMPARE(texts(f->menu->locationManagerPage->lstLocationParameters), (QStringList{QStringLiteral("ph"), sixty}));
+        // "ph" takes away the first line equal without regard to case: "PH".
+        QCOMPARE(keys(f->menu->locationManagerPage->lstParameters, kParameterNameWidth),
+                 (QStringList{QStringLiteral("Turbidity"), QStringLiteral("ph")}));
+    }
+
+    void unknownLocationChangesNothing()
+    {
+        QLabel status;
+        f->ctx.systemStatus = &status;
+        QVERIFY(addParameter(QStringLiteral("P1"), QStringLiteral("PH"), QStringLiteral("T")));
+        f->menu->LoadParameters();
+        f->menu->locationManagerPage->LocationMgrLocationID->setEditText(QStringLiteral("Nowhere"));
+        f->menu->LoadLocationParameters();
+        QCOMPARE(f->menu->locationManagerPage->lstLocationParameters->count(), 0);
+        QCOMPARE(f->menu->locationManagerPage->lstParameters->count(), 1);
+        QCOMPARE(status.text(), QStringLiteral("Unable to locate Location ID!"));
+        QVERIFY(f->dialogs.entries().isEmpty());
+    }
+
+    void emptyTablesLeaveListsEmpty()
+    {
+        f->menu->LoadParameters();
+        f->menu->LoadContaminantIDs();
+        f->menu->LoadPatternIDs();
+        QCOMPARE(f->menu->locationManagerPage->lstParameters->count(), 0);
+        for (QComboBox* combo : f->menu->batchManagerPage->BatchMgrContaminantID)
+            QCOMPARE(combo->count(), 0);
+        for (QComboBox* combo : f->menu->batchManagerPage->BatchMgrPatternID)
+            QCOMPARE(combo->count(), 0);
+        QVERIFY(f->dialogs.entries().isEmpty());
+    }
+
+    void locationsWithPositiveDisplayOrderOnly()
+    {
+        QVERIFY(addLocation(QStringLiteral("L1"), QStringLiteral("Zeta"), 2));
+        QVERIFY(addLocation(QStringLiteral("L2"), QStringLiteral("Hidden zero"), 0));
+        QVERIFY(addLocation(QStringLiteral("L3"), QStringLiteral("Hidden null"), QVariant()));
+        QVERIFY(addLocation(QStringLiteral("L4"), QStringLiteral(" Alpha "), 1));
+        QVERIFY(addLocation(QStringLiteral("L5"), QStringLiteral("Hidden negative"), -1));
+        f->menu->LoadLocations();
+        const QStringList expected{QStringLiteral(" Alpha "), QStringLiteral("Zeta")};
+        for (QComboBox* combo : {f->menu->batchManagerPage->BatchMgrLocationID,
+                                 f->menu->locationManagerPage->LocationMgrLocationID}) {
+            QCOMPARE(entries(combo), expected);
+            QCOMPARE(combo->currentIndex(), -1);
+            QCOMPARE(combo->currentText(), QString());
+        }
+    }
+
+    void configurationIds_data()
+    {
+        QTest::addColumn<QString>("appId");
+        QTest::addColumn<QStringList>("configurations");
+        QTest::addColumn<QStringList>("batchList");
+        const QStringList builtIn{QStringLiteral("Setpoint Algorithm"), QStringLiteral("Setpoint Sensitivity Analysis")};
+        const QStringList all{QStringLiteral("A1"), QStringLiteral("SHARED"), QStringLiteral("T2ONLY")};
+        const QStringList untouched{QStringLiteral("old entry")};
+        QTest::newRow("blank id lists every tool but VESTRA") << "" << all << builtIn + all;
+        QTest::newRow("blanks only count as blank") << "   " << all << builtIn + all;
+        QTest::newRow("tool id lists its own") << "T1" << QStringList{QStringLiteral("A1"), QStringLiteral("SHARED")}
+                                               << untouched;
+        QTest::newRow("tool without configurations") << "T3" << QStringList{} << untouched;
+    }
+
+    void configurationIds()
+    {
+        QFETCH(QString, appId);
+        QFETCH(QStringList, configurations);
+        QFETCH(QStringList, batchList);
+        QVERIFY(addTool(QStringLiteral("T1"), QStringLiteral("T1")));
+        QVERIFY(addTool(QStringLiteral("T2"), QStringLiteral("T2")));
+        QVERIFY(addConfigurationRow(QStringLiteral("SHARED"), QStringLiteral("T1")));
+        QVERIFY(addConfigurationRow(QStringLiteral("SHARED"), QStringLiteral("T2")));
+        QVERIFY(addConfigurationRow(QStringLiteral("A1"), QStringLiteral("T1")));
+        QVERIFY(addConfigurationRow(QStringLiteral("T2ONLY"), QStringLiteral("T2")));
+        QVERIFY(addConfigurationRow(QStringLiteral("BUILTIN"), QStringLiteral("VESTRA")));
+        QComboBox* batch = f->menu->batchManagerPage->BatchMgrConfigurationID;
+        batch->addItem(QStringLiteral("old entry"));
+        f->menu->LoadConfigurationIDs(appId);
+        QCOMPARE(entries(f->menu->edsConfigurationPage->EDSCfgConfigurationID), configurations);
+        QCOMPARE(entries(batch), batchList);
+    }
+
+    void contaminantsAndPatternsFillEveryCombo()
+    {
+        QVERIFY(f->db.exec(QStringLiteral("INSERT INTO CONTAMINANTS (CONTAMINANT_ID, PARAMETER_TYPE_ID) VALUES "
+                                          "('NICOTINE', 'PH'), ('ARSENIC', 'PH'), ('ARSENIC', 'CL')")));
+        QVERIFY(f->db.exec(QStringLiteral("INSERT INTO PATTERNS (PATTERN_ID, STEPS) VALUES "
+                                          "('STEP', '1'), ('STEP', '2'), ('RAMP', '1')")));
+        f->menu->LoadContaminantIDs();
+        f->menu->LoadPatternIDs();
+        for (QComboBox* combo : f->menu->batchManagerPage->BatchMgrContaminantID)
+            QCOMPARE(entries(combo), (QStringList{QStringLiteral("ARSENIC"), QStringLiteral("NICOTINE")}));
+        for (QComboBox* combo : f->menu->batchManagerPage->BatchMgrPatternID)
+            QCOMPARE(entries(combo), (QStringList{QStringLiteral("RAMP"), QStringLiteral("STEP")}));
+    }
+
+    void toolsLeaveOutTheProgramsOwnRow()
+    {
+        QVERIFY(addTool(QStringLiteral("ZED"), QStringLiteral("ZED")));
+        QVERIFY(addTool(QStringLiteral("ALPHA "), QStringLiteral("ALPHA")));
+        QVERIFY(addTool(QStringLiteral("OWN"), QStringLiteral("VESTRA")));
+        f->menu->LoadEDSTools();
+        for (QComboBox* combo : {f->menu->edsConfigurationPage->EDS_Tool, f->menu->edsRegistrationPage->EDS_ID,
+                                 f->menu->edsRegistrationPage->EDS_IDs}) {
+            QCOMPARE(entries(combo), (QStringList{QStringLiteral("ALPHA"), QStringLiteral("ZED")}));
+            QCOMPARE(combo->currentIndex(), -1);
+        }
+    }
+
+    void failureShowsTheLoadersBox_data()
+    {
+        QTest::addColumn<int>("loader");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("parameters") << 0 << "LoadParameters()";
+        QTest::newRow("available parameters") << 1 << "LoadAvailableParameters()";
+        QTest::newRow("locations") << 2 << "LoadLocations()";
+        QTest::newRow("configuration ids") << 3 << "LoadConfigurationIDs()";
+        QTest::newRow("contaminant ids") << 4 << "LoadContaminantIDs()";
+        QTest::newRow("pattern ids") << 5 << "LoadPatternIDs()";
+        QTest::newRow("tools") << 6 << "LoadEDSTools()";
+    }
+
+    void failureShowsTheLoadersBox()
+    {
+        QFETCH(int, loader);
+        QFETCH(QString, title);
+        f->db.close();
+        MainMenu& m = *f->menu;
+        switch (loader) {
+        case 0: m.LoadParameters(); break;
+        case 1: m.LoadAvailableParameters(); break;
+        case 2: m.LoadLocations(); break;
+        case 3: m.LoadConfigurationIDs(QString()); break;
+        case 4: m.LoadContaminantIDs(); break;
+        case 5: m.LoadPatternIDs(); break;
+        case 6: m.LoadEDSTools(); break;
+        }
+        QCOMPARE(f->dialogs.entries().size(), 1);
+        QCOMPARE(f->dialogs.entries().first().title, title);
+        QCOMPARE(f->dialogs.entries().first().icon, Icon::Information);
+    }
+};
+
+QTEST_MAIN(TestListLoaders)
+#include "test_list_loaders.moc"

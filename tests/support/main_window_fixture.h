@@ -1,0 +1,32 @@
+#pragma once
+
+#include "foundation/app_context.h"
+#include "main_window/main_menu.h"
+#include "platform/recording_dialogs.h"
+#include "support/fixtures.h"
+
+#include <QDialog>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace vestra::test {
+
+// A main window with every handler attached, on a fresh schema-filled
+// database of the engine, its boxes recorded by RecordingDialogs.
+struct MainWindowFixture {
+    std::unique_ptr<QTemporaryDir> dir = tempDir();
+    RecordingDialogs dialogs;
+    AppContext ctx{dialogs, SettingsStore(dir->filePath(QStringLiteral("settings.ini")))};
+    Database db;
+    std::unique_ptr<MainMenu> menu;
+
+    // Opens the database and builds the window; false with db.lastError() set.
+    bool open(Engine engine);
+};
+
+// Runs `step` on the next modal dialog that opens (the one a handler is about
+// to show with exec()); the step must close it.
+void onNextModal(std::function<void(QDialog*)> step);
+
+} // namespace vestra::test
