@@ -54,6 +54,20 @@ bool insertTool(Database& db, const QString& toolId, bool withToolRow, const Eds
     return tx.commit();
 }
 
+// Appends to a list without choosing the entry: a list with nothing chosen
+// keeps nothing chosen and keeps its typed text.
+void appendEntry(QComboBox* list, const QString& entry)
+{
+    const int chosen = list->currentIndex();
+    const QString text = list->currentText();
+    list->addItem(entry);
+    if (chosen < 0) {
+        list->setCurrentIndex(-1);
+        if (list->isEditable())
+            list->setEditText(text);
+    }
+}
+
 } // namespace
 
 std::optional<EdsPropertyRows> lookupEdsProperties(Database& db, const QString& toolId)
@@ -133,7 +147,7 @@ bool registerEdsTool(MainMenu& menu, AppContext& ctx, const QString& typedId, co
     }
     for (QComboBox* list : {menu.edsRegistrationPage->EDS_ID, menu.edsRegistrationPage->EDS_IDs,
                             menu.edsConfigurationPage->EDS_Tool})
-        list->addItem(toolId);
+        appendEntry(list, toolId);
     dialogs.info(QStringLiteral("EDS Added."), title);
     return true;
 }
