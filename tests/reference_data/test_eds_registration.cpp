@@ -265,7 +265,7 @@ private slots:
     {
         openOn(Engine::SQLite);
         QStringList captions;
-        test::onNextModal([&](QDialog* dialog) {
+        test::onNextModal(f->menu.get(), [&](QDialog* dialog) {
             auto* editor = qobject_cast<EDSEditor*>(dialog);
             if (!editor) {
                 dialog->reject();

@@ -16,9 +16,9 @@ bool MainWindowFixture::open(Engine engine)
     return true;
 }
 
-void onNextModal(std::function<void(QDialog*)> step)
+void onNextModal(QObject* owner, std::function<void(QDialog*)> step)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(owner);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, step] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());

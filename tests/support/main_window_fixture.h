@@ -26,7 +26,7 @@ struct MainWindowFixture {
 };
 
 // Runs `step` on the next modal dialog that opens (the one a handler is about
-// to show with exec()); the step must close it.
-void onNextModal(std::function<void(QDialog*)> step);
+// to show with exec()); the step must close it. The watch ends with `owner`.
+void onNextModal(QObject* owner, std::function<void(QDialog*)> step);
 
 } // namespace vestra::test
