@@ -12,14 +12,6 @@ using namespace vestra;
 
 namespace {
 
-QStringList texts(const QListWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
-
 // The configuration's rows as stored: "name=value", in name order.
 QStringList storedRows(Database& db, const QString& configuration)
 {
@@ -48,10 +40,8 @@ class TestEdsLists : public QObject {
 
     void openOn(Engine engine)
     {
-        if (engine == Engine::PostgreSQL && !test::postgresConfigured())
-            QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");
         f = std::make_unique<test::MainWindowFixture>();
-        QVERIFY2(f->open(engine), qPrintable(f->db.lastError().text));
+        QVERIFY2(f->open(engine), qPrintable(f->failure()));
         QVERIFY(f->db.exec(QStringLiteral("INSERT INTO APPLICATIONS (APPLICATION_ID, APPLICATION_NAME) "
                                           "VALUES ('TOOL1', 'TOOL1')")));
     }
@@ -136,12 +126,7 @@ private slots:
         QCOMPARE(f->dialogs.entries().first().title, QStringLiteral("EDS Variables"));
     }
 
-    void synchronisation_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        QTest::newRow("sqlite") << Engine::SQLite;
-        QTest::newRow("postgresql") << Engine::PostgreSQL;
-    }
+    void synchronisation_data() { test::addEngineRows(); }
 
     // Viewing adds what the catalogue has and the configuration lacks, deletes
     // what the catalogue lost, and matches names without regard to case.
@@ -161,7 +146,7 @@ private slots:
         QVERIFY2(f->dialogs.entries().isEmpty(), qPrintable(f->dialogs.messages().join(QLatin1Char('\n'))));
         QCOMPARE(f->menu->edsConfigurationPage->EDS_Tool->currentText(), QStringLiteral("TOOL1"));
         // Added rows come after the rows that were there.
-        QCOMPARE(texts(valueList()), (QStringList{pad("ALPHA", 50) + "7", pad("Beta", 50) + "5", pad("Gamma", 50)}));
+        QCOMPARE(test::listTexts(valueList()), (QStringList{pad("ALPHA", 50) + "7", pad("Beta", 50) + "5", pad("Gamma", 50)}));
         QCOMPARE(storedRows(f->db, QStringLiteral("CFG")),
                  (QStringList{"ALPHA=7@TOOL1", "Beta= 5 @TOOL1", "Gamma=<null>@TOOL1"}));
         QCOMPARE(storedRows(f->db, QStringLiteral("OTHER")), QStringList{"Gone=3@TOOL1"});
@@ -200,11 +185,11 @@ private slots:
         QVERIFY(addRow(QStringLiteral("CFG"), QStringLiteral("B"), QStringLiteral("2")));
         f->menu->LoadEDSConfigurations(QStringLiteral("CFG"));
         QVERIFY(f->dialogs.entries().isEmpty());
-        QCOMPARE(texts(valueList()), (QStringList{pad("A", 50) + "1", pad("B", 50) + "2"}));
+        QCOMPARE(test::listTexts(valueList()), (QStringList{pad("A", 50) + "1", pad("B", 50) + "2"}));
         QCOMPARE(storedRows(f->db, QStringLiteral("CFG")), (QStringList{"A=1@TOOL1", "B=2@TOOL1"}));
     }
 
-    void configurationWithArchivedResultsIsNotRewritten_data() { synchronisation_data(); }
+    void configurationWithArchivedResultsIsNotRewritten_data() { test::addEngineRows(); }
 
     void configurationWithArchivedResultsIsNotRewritten()
     {
@@ -218,7 +203,7 @@ private slots:
 
         f->menu->LoadEDSConfigurations(QStringLiteral("USED"));
         QVERIFY(f->dialogs.entries().isEmpty());
-        QCOMPARE(texts(valueList()), QStringList{pad("Old", 50) + "2"});
+        QCOMPARE(test::listTexts(valueList()), QStringList{pad("Old", 50) + "2"});
         QCOMPARE(storedRows(f->db, QStringLiteral("USED")), QStringList{"Old=2@TOOL1"});
     }
 

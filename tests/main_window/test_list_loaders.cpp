@@ -15,27 +15,11 @@ using namespace vestra;
 
 namespace {
 
-QStringList texts(const QListWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
-
 QStringList keys(const QListWidget* list, int width)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
         out << lineKey(list->item(i), width);
-    return out;
-}
-
-QStringList entries(const QComboBox* combo)
-{
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i)
-        out << combo->itemText(i);
     return out;
 }
 
@@ -74,7 +58,7 @@ private slots:
     void init()
     {
         f = new test::MainWindowFixture;
-        QVERIFY2(f->open(Engine::SQLite), qPrintable(f->db.lastError().text));
+        QVERIFY2(f->open(Engine::SQLite), qPrintable(f->failure()));
     }
     void cleanup()
     {
@@ -126,7 +110,7 @@ private slots:
         f->menu->locationManagerPage->LocationMgrLocationID->setEditText(QStringLiteral("Plant A"));
         f->menu->LoadAvailableParameters();
         f->menu->LoadLocationParameters();
-        QCOMPARE(texts(f->menu->locationManagerPage->lstLocationParameters), (QStringList{QStringLiteral("ph"), sixty}));
+        QCOMPARE(test::listTexts(f->menu->locationManagerPage->lstLocationParameters), (QStringList{QStringLiteral("ph"), sixty}));
         // "ph" takes away the first line equal without regard to case: "PH".
         QCOMPARE(keys(f->menu->locationManagerPage->lstParameters, kParameterNameWidth),
                  (QStringList{QStringLiteral("Turbidity"), QStringLiteral("ph")}));
@@ -170,7 +154,7 @@ private slots:
         const QStringList expected{QStringLiteral(" Alpha "), QStringLiteral("Zeta")};
         for (QComboBox* combo : {f->menu->batchManagerPage->BatchMgrLocationID,
                                  f->menu->locationManagerPage->LocationMgrLocationID}) {
-            QCOMPARE(entries(combo), expected);
+            QCOMPARE(test::comboEntries(combo), expected);
             QCOMPARE(combo->currentIndex(), -1);
             QCOMPARE(combo->currentText(), QString());
         }
@@ -206,8 +190,8 @@ private slots:
         QComboBox* batch = f->menu->batchManagerPage->BatchMgrConfigurationID;
         batch->addItem(QStringLiteral("old entry"));
         f->menu->LoadConfigurationIDs(appId);
-        QCOMPARE(entries(f->menu->edsConfigurationPage->EDSCfgConfigurationID), configurations);
-        QCOMPARE(entries(batch), batchList);
+        QCOMPARE(test::comboEntries(f->menu->edsConfigurationPage->EDSCfgConfigurationID), configurations);
+        QCOMPARE(test::comboEntries(batch), batchList);
     }
 
     void contaminantsAndPatternsFillEveryCombo()
@@ -219,9 +203,9 @@ private slots:
         f->menu->LoadContaminantIDs();
         f->menu->LoadPatternIDs();
         for (QComboBox* combo : f->menu->batchManagerPage->BatchMgrContaminantID)
-            QCOMPARE(entries(combo), (QStringList{QStringLiteral("ARSENIC"), QStringLiteral("NICOTINE")}));
+            QCOMPARE(test::comboEntries(combo), (QStringList{QStringLiteral("ARSENIC"), QStringLiteral("NICOTINE")}));
         for (QComboBox* combo : f->menu->batchManagerPage->BatchMgrPatternID)
-            QCOMPARE(entries(combo), (QStringList{QStringLiteral("RAMP"), QStringLiteral("STEP")}));
+            QCOMPARE(test::comboEntries(combo), (QStringList{QStringLiteral("RAMP"), QStringLiteral("STEP")}));
     }
 
     void toolsLeaveOutTheProgramsOwnRow()
@@ -232,7 +216,7 @@ private slots:
         f->menu->LoadEDSTools();
         for (QComboBox* combo : {f->menu->edsConfigurationPage->EDS_Tool, f->menu->edsRegistrationPage->EDS_ID,
                                  f->menu->edsRegistrationPage->EDS_IDs}) {
-            QCOMPARE(entries(combo), (QStringList{QStringLiteral("ALPHA"), QStringLiteral("ZED")}));
+            QCOMPARE(test::comboEntries(combo), (QStringList{QStringLiteral("ALPHA"), QStringLiteral("ZED")}));
             QCOMPARE(combo->currentIndex(), -1);
         }
     }

@@ -28,14 +28,6 @@ QStringList storedRows(Database& db, const QString& configuration)
     return out;
 }
 
-QStringList entries(const QComboBox* combo)
-{
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i)
-        out << combo->itemText(i);
-    return out;
-}
-
 } // namespace
 
 class TestEdsConfigurations : public QObject {
@@ -45,10 +37,8 @@ class TestEdsConfigurations : public QObject {
 
     void openOn(Engine engine)
     {
-        if (engine == Engine::PostgreSQL && !test::postgresConfigured())
-            QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");
         f = std::make_unique<test::MainWindowFixture>();
-        QVERIFY2(f->open(engine), qPrintable(f->db.lastError().text));
+        QVERIFY2(f->open(engine), qPrintable(f->failure()));
         QVERIFY(f->db.exec(QStringLiteral("INSERT INTO APPLICATIONS VALUES ('TOOL1', 'TOOL1'), ('TOOL2', 'TOOL2'), "
                                           "('BARE', 'BARE')")));
         QVERIFY(f->db.exec(QStringLiteral("INSERT INTO ANALYSIS_VARIABLES (APPLICATION_ID, VARIABLE_NAME, "
@@ -77,12 +67,7 @@ class TestEdsConfigurations : public QObject {
 private slots:
     void cleanup() { f.reset(); }
 
-    void newConfiguration_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        QTest::newRow("sqlite") << Engine::SQLite;
-        QTest::newRow("postgresql") << Engine::PostgreSQL;
-    }
+    void newConfiguration_data() { test::addEngineRows(); }
 
     // Stored in upper case with the defaults, then chosen in both lists and listed.
     void newConfiguration()
@@ -100,7 +85,7 @@ private slots:
         QCOMPARE(page()->EDSCfgConfigurationID->currentIndex(), 0);
         QCOMPARE(page()->EDSVariables->count(), 2);
         QCOMPARE(page()->EDSVariables->item(1)->text(), QStringLiteral("Window").leftJustified(50) + "12");
-        QVERIFY(entries(f->menu->batchManagerPage->BatchMgrConfigurationID).contains(QStringLiteral("CFG")));
+        QVERIFY(test::comboEntries(f->menu->batchManagerPage->BatchMgrConfigurationID).contains(QStringLiteral("CFG")));
     }
 
     void newConfigurationRefusals_data()
@@ -158,7 +143,7 @@ private slots:
                 dialog->reject();
                 return;
             }
-            seen << add->windowTitle() << entries(add->EDS_Tool) << add->EDS_Tool->currentText();
+            seen << add->windowTitle() << test::comboEntries(add->EDS_Tool) << add->EDS_Tool->currentText();
             add->EDS_Tool->setCurrentIndex(add->EDS_Tool->findText(QStringLiteral("TOOL1")));
             add->NewConfigurationID->setText(QStringLiteral("mixed"));
             add->UpdateButton->click();
@@ -297,7 +282,7 @@ private slots:
         page()->EDSVariables->addItem(QStringLiteral("stale line"));
         page()->EDS_Tool->setCurrentIndex(page()->EDS_Tool->findText(QStringLiteral("TOOL1")));
         emit page()->EDS_Tool->activated(page()->EDS_Tool->currentIndex());
-        QCOMPARE(entries(page()->EDSCfgConfigurationID), (QStringList{QStringLiteral("A_CFG"), QStringLiteral("B_CFG")}));
+        QCOMPARE(test::comboEntries(page()->EDSCfgConfigurationID), (QStringList{QStringLiteral("A_CFG"), QStringLiteral("B_CFG")}));
         QCOMPARE(page()->EDSVariables->count(), 0);
         QVERIFY(f->dialogs.entries().isEmpty());
     }

@@ -36,14 +36,6 @@ QStringList toolRows(Database& db)
     return out;
 }
 
-QStringList entries(const QComboBox* combo)
-{
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i)
-        out << combo->itemText(i);
-    return out;
-}
-
 const EdsProperties kEntries{QStringLiteral("  C:\\Tools\\Tool1  "), QStringLiteral(" tool1.exe"),
                              QStringLiteral("D:\\Data ")};
 const QStringList kStoredEntries{QStringLiteral("AppDirectory=C:\\Tools\\Tool1"),
@@ -58,10 +50,8 @@ class TestEdsRegistration : public QObject {
 
     void openOn(Engine engine)
     {
-        if (engine == Engine::PostgreSQL && !test::postgresConfigured())
-            QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");
         f = std::make_unique<test::MainWindowFixture>();
-        QVERIFY2(f->open(engine), qPrintable(f->db.lastError().text));
+        QVERIFY2(f->open(engine), qPrintable(f->failure()));
     }
     QList<QComboBox*> toolLists()
     {
@@ -82,14 +72,7 @@ class TestEdsRegistration : public QObject {
 private slots:
     void cleanup() { f.reset(); }
 
-    void engines_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        QTest::newRow("sqlite") << Engine::SQLite;
-        QTest::newRow("postgresql") << Engine::PostgreSQL;
-    }
-
-    void registerTool_data() { engines_data(); }
+    void registerTool_data() { test::addEngineRows(); }
 
     void registerTool()
     {
@@ -101,7 +84,7 @@ private slots:
         QCOMPARE(toolRows(f->db), (QStringList{QStringLiteral("TOOL1/TOOL1"), QStringLiteral("VESTRA/VESTRA")}));
         QCOMPARE(storedProperties(f->db, QStringLiteral("TOOL1")), kStoredEntries);
         for (QComboBox* list : toolLists()) {
-            QCOMPARE(entries(list), QStringList{QStringLiteral("TOOL1")});
+            QCOMPARE(test::comboEntries(list), QStringList{QStringLiteral("TOOL1")});
             QCOMPARE(list->currentIndex(), -1);
         }
 
@@ -148,7 +131,7 @@ private slots:
     }
 
     // The tool row and its properties are written together or not at all.
-    void failedPropertyRowLeavesNothing_data() { engines_data(); }
+    void failedPropertyRowLeavesNothing_data() { test::addEngineRows(); }
 
     void failedPropertyRowLeavesNothing()
     {

@@ -36,10 +36,8 @@ class TestEdsVariables : public QObject {
 
     void openOn(Engine engine)
     {
-        if (engine == Engine::PostgreSQL && !test::postgresConfigured())
-            QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");
         f = std::make_unique<test::MainWindowFixture>();
-        QVERIFY2(f->open(engine), qPrintable(f->db.lastError().text));
+        QVERIFY2(f->open(engine), qPrintable(f->failure()));
         QVERIFY(f->db.exec(QStringLiteral("INSERT INTO APPLICATIONS VALUES ('TOOL1', 'TOOL1'), ('TOOL2', 'TOOL2')")));
         f->ctx.currentEdsId = QStringLiteral("TOOL1");
     }
@@ -66,14 +64,7 @@ class TestEdsVariables : public QObject {
 private slots:
     void cleanup() { f.reset(); }
 
-    void engines_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        QTest::newRow("sqlite") << Engine::SQLite;
-        QTest::newRow("postgresql") << Engine::PostgreSQL;
-    }
-
-    void newVariableReachesEveryConfigurationOfItsTool_data() { engines_data(); }
+    void newVariableReachesEveryConfigurationOfItsTool_data() { test::addEngineRows(); }
 
     void newVariableReachesEveryConfigurationOfItsTool()
     {

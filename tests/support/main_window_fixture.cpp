@@ -3,17 +3,48 @@
 #include "app/main_window_factory.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 namespace vestra::test {
 
 bool MainWindowFixture::open(Engine engine)
 {
-    if (!openFixture(db, engine, *dir))
+    m_postgresMissing = engine == Engine::PostgreSQL && !postgresConfigured();
+    if (m_postgresMissing || !openFixture(db, engine, *dir))
         return false;
     ctx.sharedConnection = &db;
     menu = createMainMenu(ctx);
     return true;
+}
+
+QString MainWindowFixture::failure() const
+{
+    return m_postgresMissing ? QStringLiteral("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server")
+                             : db.lastError().text;
+}
+
+void addEngineRows()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::newRow("sqlite") << Engine::SQLite;
+    QTest::newRow("postgresql") << Engine::PostgreSQL;
+}
+
+QStringList comboEntries(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+QStringList listTexts(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
 }
 
 void onNextModal(QObject* owner, std::function<void(QDialog*)> step)

@@ -5,7 +5,9 @@
 #include "platform/recording_dialogs.h"
 #include "support/fixtures.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -21,9 +23,21 @@ struct MainWindowFixture {
     Database db;
     std::unique_ptr<MainMenu> menu;
 
-    // Opens the database and builds the window; false with db.lastError() set.
+    // Opens the database and builds the window; false with failure() set.
+    // PostgreSQL needs the test server (scripts/test starts it).
     bool open(Engine engine);
+    QString failure() const;
+
+private:
+    bool m_postgresMissing = false;
 };
+
+// Adds the data column "engine" with one row per engine.
+void addEngineRows();
+
+// The entries of a combo box and the lines of a list, in order.
+QStringList comboEntries(const QComboBox* combo);
+QStringList listTexts(const QListWidget* list);
 
 // Runs `step` on the next modal dialog that opens (the one a handler is about
 // to show with exec()); the step must close it. The watch ends with `owner`.
