@@ -6,8 +6,10 @@ namespace vestra {
 
 struct AppContext;
 
-// Opens the shared connection from the settings in memory when created.
-// On failure it shows "<number><description>!" and sets the connect-failed flag.
+// Opens the shared connection from the settings in memory when created, and
+// makes sure the program's tables exist (ensureSchema). On failure of either
+// it shows "<number><description>!", leaves the connection closed and sets the
+// connect-failed flag.
 class dbOracle {
 public:
     explicit dbOracle(AppContext& ctx);

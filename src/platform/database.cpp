@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QSqlRecord>
+#include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -16,15 +16,65 @@ namespace {
 const QString kSQLiteDriver = QStringLiteral("SQLite");
 const QString kPostgresDriver = QStringLiteral("PostgreSQL");
 
+// SQLSTATE for "unable to establish connection": libpq reports no code of its
+// own when the server cannot be reached or refuses the login.
+const QString kPostgresConnectFailed = QStringLiteral("08001");
+
+// The words libpq accepts in key=value connection text.
+const QStringList& libpqKeywords()
+{
+    static const QStringList k = {
+        QStringLiteral("host"),        QStringLiteral("hostaddr"),         QStringLiteral("port"),
+        QStringLiteral("dbname"),      QStringLiteral("user"),             QStringLiteral("password"),
+        QStringLiteral("service"),     QStringLiteral("sslmode"),          QStringLiteral("connect_timeout"),
+        QStringLiteral("options"),     QStringLiteral("application_name"), QStringLiteral("sslrootcert"),
+        QStringLiteral("sslcert"),     QStringLiteral("sslkey"),           QStringLiteral("target_session_attrs"),
+        QStringLiteral("passfile"),    QStringLiteral("keepalives"),       QStringLiteral("gssencmode"),
+    };
+    return k;
+}
+
+bool isPostgresUrl(const QString& name)
+{
+    return name.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+// key=value words, separated by blanks, every key one of libpq's.
+std::optional<QList<QPair<QString, QString>>> keyValueWords(const QString& text)
+{
+    QList<QPair<QString, QString>> words;
+    static const QRegularExpression word(QStringLiteral("^([A-Za-z_]+)=(\\S+)$"));
+    QString normalised = text;
+    normalised.replace(QRegularExpression(QStringLiteral("\\s*=\\s*")), QStringLiteral("="));
+    for (const QString& w : normalised.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        const auto m = word.match(w);
+        if (!m.hasMatch() || !libpqKeywords().contains(m.captured(1).toLower()))
+            return std::nullopt;
+        words << qMakePair(m.captured(1).toLower(), m.captured(2));
+    }
+    if (words.isEmpty())
+        return std::nullopt;
+    return words;
+}
+
 bool looksLikePostgres(const QString& name)
 {
     const QString t = name.trimmed();
-    if (t.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
-        || t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
-        return true;
-    // libpq key=value text: every blank-separated word is key=value.
-    static const QRegularExpression keyValue(QStringLiteral("^(\\s*[A-Za-z_]+\\s*=\\s*\\S+)+\\s*$"));
-    return keyValue.match(t).hasMatch() && t.contains(QLatin1String("dbname"));
+    return isPostgresUrl(t) || keyValueWords(t).has_value();
+}
+
+bool carriesPassword(const QString& name)
+{
+    const QString t = name.trimmed();
+    if (isPostgresUrl(t))
+        return !QUrl(t).password().isEmpty()
+            || QUrlQuery(QUrl(t)).hasQueryItem(QStringLiteral("password"));
+    if (const auto words = keyValueWords(t))
+        for (const auto& w : *words)
+            if (w.first == QLatin1String("password"))
+                return true;
+    return false;
 }
 
 struct ParsedConnectString {
@@ -41,14 +91,31 @@ std::optional<ParsedConnectString> parseConnectString(const QString& s)
     return ParsedConnectString{m.captured(1), m.captured(2)};
 }
 
+// PostgreSQL texts come as "ERROR:  <message>\nDETAIL:  ...\n(<sqlstate>)";
+// the program shows them on one line without the severity and the code.
+QString cleanPostgresText(QString text)
+{
+    static const QRegularExpression code(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)\\s*$"));
+    static const QRegularExpression severity(QStringLiteral("\\b(ERROR|FATAL|PANIC):\\s+"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    text.remove(code);
+    text.remove(severity);
+    text.replace(blanks, QStringLiteral(" "));
+    return text.trimmed();
+}
+
 QString mapErrorText(const QSqlError& e, Engine engine)
 {
     const QString native = e.nativeErrorCode();
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.driverText().trimmed();
-    if (engine == Engine::PostgreSQL && (native == QLatin1String("22001") || native == QLatin1String("22003")))
-        return kValueTooLargeText;
+    if (engine == Engine::PostgreSQL) {
+        // string_data_right_truncation, numeric_value_out_of_range
+        if (native == QLatin1String("22001") || native == QLatin1String("22003"))
+            return kValueTooLargeText;
+        text = cleanPostgresText(text);
+    }
     if (engine == Engine::SQLite && text.contains(QLatin1String("CHECK constraint failed: fits_")))
         return kValueTooLargeText;
     if (text.isEmpty())
@@ -56,20 +123,49 @@ QString mapErrorText(const QSqlError& e, Engine engine)
     return text;
 }
 
+QString errorNumber(const QSqlError& e, Engine engine)
+{
+    if (!e.nativeErrorCode().isEmpty())
+        return e.nativeErrorCode();
+    if (engine == Engine::PostgreSQL && e.type() == QSqlError::ConnectionError)
+        return kPostgresConnectFailed;
+    return QStringLiteral("-1");
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+bool hasFields(const QDateTime& value)
+{
+    // An invalid QDateTime may still carry a date and a time: a wall-clock time
+    // that falls into a daylight-saving gap of the workstation's zone.
+    return value.date().isValid() && value.time().isValid();
+}
+
 } // namespace
 
 QString connectStringFor(const QString& databaseName)
 {
-    if (databaseName.contains(QLatin1Char(';')) || databaseName.contains(QLatin1Char('{'))
-        || databaseName.contains(QLatin1Char('}')) || databaseName.trimmed().isEmpty())
+    const QString name = databaseName.trimmed();
+    if (name.isEmpty())
         return {};
-    const QString driver = looksLikePostgres(databaseName) ? kPostgresDriver : kSQLiteDriver;
-    return QStringLiteral("Driver={%1};Server=%2;").arg(driver, databaseName);
+    for (const QChar c : databaseName)
+        if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}') || c.category() == QChar::Other_Control)
+            return {};
+    if (carriesPassword(name))
+        return {};
+    const QString driver = looksLikePostgres(name) ? kPostgresDriver : kSQLiteDriver;
+    return QStringLiteral("Driver={%1};Server=%2;").arg(driver, name);
 }
 
 QString storedDateTimeText(const QDateTime& value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!hasFields(value))
+        return {};
+    return value.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+        + value.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QDateTime dateTimeFromStored(const QVariant& value)
@@ -78,18 +174,21 @@ QDateTime dateTimeFromStored(const QVariant& value)
         return {};
     if (value.metaType().id() == QMetaType::QDateTime) {
         const QDateTime dt = value.toDateTime();
-        return QDateTime(dt.date(), dt.time());
+        return QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
     }
     if (value.metaType().id() == QMetaType::QDate)
         return QDateTime(value.toDate(), QTime(0, 0));
     QString s = value.toString().trimmed();
     s.replace(QLatin1Char('T'), QLatin1Char(' '));
-    if (s.size() == 10)
-        s += QStringLiteral(" 00:00:00");
-    else if (s.size() == 16)
-        s += QStringLiteral(":00");
-    const QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return dt.isValid() ? QDateTime(dt.date(), dt.time()) : QDateTime();
+    const QDate date = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    QTime time(0, 0);
+    if (s.size() >= 16) {
+        const QString clock = s.mid(11, 8);
+        time = QTime::fromString(clock, clock.size() == 8 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    }
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
 
 Database::Database()
@@ -121,46 +220,69 @@ bool Database::open(const QString& connectString, const QString& user, const QSt
         m_lastError = {QStringLiteral("-1"), QStringLiteral("Invalid connection string")};
         return false;
     }
+    if (parsed->driver == kSQLiteDriver)
+        return openSQLite(parsed->server);
+    return openPostgres(parsed->server.trimmed(), user, password);
+}
 
-    if (parsed->driver == kSQLiteDriver) {
-        m_engine = Engine::SQLite;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        const QString path = parsed->server;
-        if (!path.isEmpty())
-            QDir().mkpath(QFileInfo(path).absolutePath());
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
-        if (!db.open()) {
-            m_lastError = {db.lastError().nativeErrorCode(), mapErrorText(db.lastError(), m_engine)};
+void Database::failOpen()
+{
+    QSqlDatabase db = handle();
+    m_lastError = {errorNumber(db.lastError(), m_engine), mapErrorText(db.lastError(), m_engine)};
+    db.close();
+}
+
+bool Database::openSQLite(const QString& path)
+{
+    m_engine = Engine::SQLite;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    if (!path.isEmpty())
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    if (!db.open()) {
+        failOpen();
+        return false;
+    }
+    // Other processes (EDS tools) work on the same file: readers must not block
+    // the writer, and a writer waits for the other instead of failing.
+    // The first statement also tells whether the file is a database at all.
+    QSqlQuery q(db);
+    const QStringList setup = {
+        QStringLiteral("PRAGMA journal_mode=WAL"),
+        QStringLiteral("PRAGMA synchronous=NORMAL"),
+        QStringLiteral("PRAGMA busy_timeout=30000"),
+        QStringLiteral("PRAGMA foreign_keys=ON"),
+        // LIKE compares letter case as PostgreSQL (and Oracle) do.
+        QStringLiteral("PRAGMA case_sensitive_like=ON"),
+    };
+    for (const QString& pragma : setup) {
+        if (!q.exec(pragma)) {
+            m_lastError = {errorNumber(q.lastError(), m_engine), mapErrorText(q.lastError(), m_engine)};
+            q = QSqlQuery();
+            db.close();
             return false;
         }
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-        q.exec(QStringLiteral("PRAGMA busy_timeout=30000"));
-        return true;
     }
+    return true;
+}
 
+bool Database::openPostgres(const QString& server, const QString& user, const QString& password)
+{
     m_engine = Engine::PostgreSQL;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-    const QString server = parsed->server.trimmed();
-    if (server.contains(QLatin1String("://"))) {
+    QStringList options;
+    if (isPostgresUrl(server)) {
         const QUrl url(server);
         db.setHostName(url.host());
         if (url.port() > 0)
             db.setPort(url.port());
-        db.setDatabaseName(url.path().mid(1));
-        QStringList options;
-        const QUrlQuery query(url);
-        for (const auto& item : query.queryItems())
-            options << item.first + QLatin1Char('=') + item.second;
-        if (!options.isEmpty())
-            db.setConnectOptions(options.join(QLatin1Char(';')));
+        db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
+        for (const auto& item : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+            if (item.first != QLatin1String("user") && item.first != QLatin1String("password"))
+                options << item.first + QLatin1Char('=') + item.second;
     } else {
-        QStringList options;
-        for (const QString& word : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString key = word.section(QLatin1Char('='), 0, 0).trimmed().toLower();
-            const QString value = word.section(QLatin1Char('='), 1).trimmed();
+        for (const auto& [key, value] : keyValueWords(server).value_or(QList<QPair<QString, QString>>{})) {
             if (key == QLatin1String("host"))
                 db.setHostName(value);
             else if (key == QLatin1String("port"))
@@ -170,17 +292,22 @@ bool Database::open(const QString& connectString, const QString& user, const QSt
             else if (key != QLatin1String("user") && key != QLatin1String("password"))
                 options << key + QLatin1Char('=') + value;
         }
-        if (!options.isEmpty())
-            db.setConnectOptions(options.join(QLatin1Char(';')));
     }
+    if (!options.isEmpty())
+        db.setConnectOptions(options.join(QLatin1Char(';')));
     db.setUserName(user);
     db.setPassword(password);
     if (!db.open()) {
-        m_lastError = {db.lastError().nativeErrorCode(), mapErrorText(db.lastError(), m_engine)};
+        failOpen();
         return false;
     }
     QSqlQuery q(db);
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
+    // Server-side stamps (LOCALTIMESTAMP) in the workstation's wall-clock time,
+    // like the stamps the program binds itself. An unknown zone keeps the server's.
+    q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
+    q.addBindValue(QString::fromLatin1(QTimeZone::systemTimeZoneId()));
+    q.exec();
     return true;
 }
 
@@ -196,14 +323,34 @@ void Database::close()
         if (db.isOpen())
             db.close();
     }
-    m_inTransaction = false;
+    m_tx = TxState::None;
+}
+
+bool Database::readyForStatement()
+{
+    if (!isOpen()) {
+        m_lastError = {QStringLiteral("-1"), kConnectionClosedText};
+        return false;
+    }
+    if (m_tx == TxState::Aborted) {
+        m_lastError = {QStringLiteral("-1"), kTransactionAbortedText};
+        return false;
+    }
+    return true;
 }
 
 void Database::fail(const QSqlError& error)
 {
-    m_lastError = {error.nativeErrorCode(), mapErrorText(error, m_engine)};
-    if (m_inTransaction)
+    fail(errorNumber(error, m_engine), mapErrorText(error, m_engine));
+}
+
+void Database::fail(const QString& number, const QString& text)
+{
+    m_lastError = {number, text};
+    if (m_tx == TxState::Open) {
         rollback();
+        m_tx = TxState::Aborted;
+    }
 }
 
 QVariant Database::bindable(const QVariant& value) const
@@ -211,16 +358,15 @@ QVariant Database::bindable(const QVariant& value) const
     switch (value.metaType().id()) {
     case QMetaType::QString:
         if (value.toString().isEmpty())
-            return QVariant(QMetaType(QMetaType::QString));
+            return nullText();
         return value;
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        return dt.isValid() ? QVariant(storedDateTimeText(dt)) : QVariant(QMetaType(QMetaType::QString));
+        return hasFields(dt) ? QVariant(storedDateTimeText(dt)) : nullText();
     }
     case QMetaType::QDate: {
         const QDate d = value.toDate();
-        return d.isValid() ? QVariant(storedDateTimeText(QDateTime(d, QTime(0, 0))))
-                           : QVariant(QMetaType(QMetaType::QString));
+        return d.isValid() ? QVariant(storedDateTimeText(QDateTime(d, QTime(0, 0)))) : nullText();
     }
     default:
         return value;
@@ -242,10 +388,8 @@ bool Database::runStatement(QSqlQuery& q, const QString& sql, const QVariantList
 bool Database::exec(const QString& sql, const QVariantList& values)
 {
     m_rowsAffected = 0;
-    if (!isOpen()) {
-        m_lastError = {QStringLiteral("-1"), kConnectionClosedText};
+    if (!readyForStatement())
         return false;
-    }
     QSqlQuery q(handle());
     if (!runStatement(q, sql, values)) {
         fail(q.lastError());
@@ -256,57 +400,63 @@ bool Database::exec(const QString& sql, const QVariantList& values)
     return true;
 }
 
-bool Database::begin(bool immediate)
+bool Database::begin(bool /*immediate*/)
 {
-    if (!isOpen()) {
-        m_lastError = {QStringLiteral("-1"), kConnectionClosedText};
+    if (!readyForStatement())
+        return false;
+    if (m_tx != TxState::None) {
+        m_lastError = {QStringLiteral("-1"), QStringLiteral("A transaction is already open.")};
         return false;
     }
     QSqlDatabase db = handle();
     bool ok;
-    if (immediate && m_engine == Engine::SQLite) {
+    if (m_engine == Engine::SQLite) {
         QSqlQuery q(db);
         ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
         if (!ok)
-            m_lastError = {q.lastError().nativeErrorCode(), mapErrorText(q.lastError(), m_engine)};
+            m_lastError = {errorNumber(q.lastError(), m_engine), mapErrorText(q.lastError(), m_engine)};
     } else {
         ok = db.transaction();
         if (!ok)
-            m_lastError = {db.lastError().nativeErrorCode(), mapErrorText(db.lastError(), m_engine)};
+            m_lastError = {errorNumber(db.lastError(), m_engine), mapErrorText(db.lastError(), m_engine)};
     }
-    m_inTransaction = ok;
+    if (ok)
+        m_tx = TxState::Open;
     return ok;
 }
 
 bool Database::commit()
 {
-    if (!m_inTransaction)
+    if (m_tx != TxState::Open) {
+        m_tx = TxState::None;
         return false;
+    }
     QSqlDatabase db = handle();
     bool ok;
     if (m_engine == Engine::SQLite) {
         QSqlQuery q(db);
         ok = q.exec(QStringLiteral("COMMIT"));
         if (!ok)
-            m_lastError = {q.lastError().nativeErrorCode(), mapErrorText(q.lastError(), m_engine)};
+            m_lastError = {errorNumber(q.lastError(), m_engine), mapErrorText(q.lastError(), m_engine)};
     } else {
         ok = db.commit();
         if (!ok)
-            m_lastError = {db.lastError().nativeErrorCode(), mapErrorText(db.lastError(), m_engine)};
+            m_lastError = {errorNumber(db.lastError(), m_engine), mapErrorText(db.lastError(), m_engine)};
     }
     if (!ok) {
         rollback();
         return false;
     }
-    m_inTransaction = false;
+    m_tx = TxState::None;
     return true;
 }
 
 void Database::rollback()
 {
-    if (!m_inTransaction)
+    const bool open = m_tx == TxState::Open;
+    m_tx = TxState::None;
+    if (!open || !isOpen())
         return;
-    m_inTransaction = false;
     QSqlDatabase db = handle();
     if (m_engine == Engine::SQLite) {
         QSqlQuery q(db);
@@ -322,20 +472,56 @@ Query::Query(Database& db) : m_db(db), m_query(db.handle())
     m_query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
 }
 
-bool Query::exec(const QString& sql, const QVariantList& values)
+void Query::reset()
 {
-    if (!m_db.isOpen()) {
-        m_db.fail(QSqlError(kConnectionClosedText, {},
-                            QSqlError::ConnectionError, QStringLiteral("-1")));
-        return false;
-    }
+    m_query.finish();
     m_query = QSqlQuery(m_db.handle());
     m_query.setForwardOnly(true);
     m_query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    m_record = QSqlRecord();
+}
+
+bool Query::exec(const QString& sql, const QVariantList& values)
+{
+    if (!m_db.readyForStatement()) {
+        m_query.finish();
+        return false;
+    }
+    reset();
     if (!m_db.runStatement(m_query, sql, values)) {
         m_db.fail(m_query.lastError());
         return false;
     }
+    m_record = m_query.record();
+    m_db.m_lastError = {};
+    return true;
+}
+
+bool Query::prepare(const QString& sql)
+{
+    if (!m_db.readyForStatement())
+        return false;
+    reset();
+    if (!m_query.prepare(sql)) {
+        m_db.fail(m_query.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool Query::execPrepared(const QVariantList& values)
+{
+    if (!m_db.readyForStatement())
+        return false;
+    m_query.finish();
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, m_db.bindable(values.at(i)));
+    if (!m_query.exec()) {
+        m_db.fail(m_query.lastError());
+        return false;
+    }
+    m_record = m_query.record();
+    m_db.m_lastError = {};
     return true;
 }
 
@@ -344,9 +530,14 @@ bool Query::next()
     return m_query.next();
 }
 
+void Query::finish()
+{
+    m_query.finish();
+}
+
 int Query::indexOf(const QString& column) const
 {
-    return m_query.record().indexOf(column);
+    return m_record.indexOf(column);
 }
 
 QVariant Query::value(int column) const
@@ -413,12 +604,12 @@ double Query::real(const QString& column) const
 
 int Query::columnCount() const
 {
-    return m_query.record().count();
+    return m_record.count();
 }
 
 QString Query::columnName(int column) const
 {
-    return m_query.record().fieldName(column);
+    return m_record.fieldName(column);
 }
 
 Transaction::Transaction(Database& db, bool immediate) : m_db(db)
@@ -428,7 +619,7 @@ Transaction::Transaction(Database& db, bool immediate) : m_db(db)
 
 Transaction::~Transaction()
 {
-    if (m_open && m_db.inTransaction())
+    if (m_open)
         m_db.rollback();
 }
 

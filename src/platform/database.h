@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -13,6 +14,8 @@ enum class Engine { SQLite, PostgreSQL };
 
 // A failure as the program shows it: the driver's error number and a text
 // already turned into the user's wording where the system has one.
+// SQLite gives its result code (e.g. "2067"), PostgreSQL its SQLSTATE
+// (e.g. "23505"; "08001" when the server cannot be reached or refuses the login).
 struct DbError {
     QString number;
     QString text;
@@ -24,16 +27,27 @@ inline const QString kValueTooLargeText =
     QStringLiteral("Error importing data.  Data value may be too large for field.");
 // What a statement on a connection that is not open reports.
 inline const QString kConnectionClosedText = QStringLiteral("Operation is not allowed when the object is closed.");
+// What a statement reports after an earlier statement of the same transaction
+// failed: the transaction was rolled back, nothing more runs until it ends.
+inline const QString kTransactionAbortedText =
+    QStringLiteral("The transaction was rolled back after an earlier error; the statement was not run.");
 
 // Builds "Driver={<engine>};Server=<name>;" from the database name the user
 // typed: a postgresql:// URL or libpq key=value text selects PostgreSQL,
 // anything else is the path of a SQLite file. Empty when the name would smuggle
-// further attributes into the string.
+// further attributes into the string (';', braces, control characters) or
+// carries a password (the password lives in the settings, never in the string).
 QString connectStringFor(const QString& databaseName);
 
 // The shared connection: one database handle with the conventions every
-// statement of the program relies on (bound values, empty text as NULL,
-// date-time values in one form on both engines).
+// statement of the program relies on:
+// - every value is a '?' parameter; an empty text is bound as NULL (and NULL
+//   reads back as the empty text through Query::text);
+// - QDateTime/QDate values are bound as 'yyyy-MM-dd HH:mm:ss' (SQLite keeps
+//   that text, PostgreSQL a timestamp(0)); read them with Query::dateTime;
+// - on SQLite: WAL journal, a busy time-out, foreign keys on, LIKE case-
+//   sensitive; on PostgreSQL the session time zone is the workstation's.
+// SQL that differs between the engines lives in platform/dialect.h.
 class Database {
 public:
     Database();
@@ -43,6 +57,7 @@ public:
 
     // Opens from a connection string of connectStringFor(); the account and
     // password are used by PostgreSQL only and never written into the string.
+    // A missing SQLite file is created.
     bool open(const QString& connectString, const QString& user, const QString& password);
     bool isOpen() const;
     void close();
@@ -57,25 +72,43 @@ public:
     // Rows affected by the last exec().
     int rowsAffected() const { return m_rowsAffected; }
 
-    // Transaction control; prefer the Transaction scope object.
+    // Transaction control; prefer the Transaction scope object. On SQLite every
+    // transaction takes the write lock at its start (BEGIN IMMEDIATE), so that
+    // processes sharing the file wait for each other instead of failing; the
+    // flag is kept for the callers that name it. A statement that fails inside
+    // a transaction rolls it back at once (PostgreSQL would refuse everything
+    // after it anyway); later statements fail with kTransactionAbortedText until
+    // commit() or rollback() ends it.
     bool begin(bool immediate = false);
     bool commit();
     void rollback();
-    bool inTransaction() const { return m_inTransaction; }
+    bool inTransaction() const { return m_tx == TxState::Open; }
+    bool transactionAborted() const { return m_tx == TxState::Aborted; }
 
     // Internal: records a failure for a statement of this connection.
     void fail(const class QSqlError& error);
+    // Internal: records a failure the layer detected itself.
+    void fail(const QString& number, const QString& text);
 
     // Value conversions shared by exec() and Query.
     QVariant bindable(const QVariant& value) const;
     bool runStatement(QSqlQuery& query, const QString& sql, const QVariantList& values) const;
 
+    // Internal: whether a statement may run now; sets lastError() when not.
+    bool readyForStatement();
+
 private:
+    friend class Query;
+    enum class TxState { None, Open, Aborted };
+    bool openSQLite(const QString& path);
+    bool openPostgres(const QString& server, const QString& user, const QString& password);
+    void failOpen();
+
     QString m_name;
     Engine m_engine = Engine::SQLite;
     DbError m_lastError;
     int m_rowsAffected = 0;
-    bool m_inTransaction = false;
+    TxState m_tx = TxState::None;
 };
 
 // A statement whose rows are read one after another.
@@ -86,29 +119,44 @@ public:
     bool exec(const QString& sql, const QVariantList& values = {});
     bool next();
     bool isActive() const { return m_query.isActive(); }
+    // Ends reading before the last row, releasing what the statement holds
+    // (SQLite keeps a read lock until then). Reading to the end does the same.
+    void finish();
+
+    // For one statement run many times (bulk inserts): prepare once, then
+    // execPrepared() per row.
+    bool prepare(const QString& sql);
+    bool execPrepared(const QVariantList& values);
 
     // NULL reads back as the empty text; numbers as text with at most 15
     // significant digits; date-times as 'yyyy-MM-dd HH:mm:ss'.
     QString text(int column) const;
     QString text(const QString& column) const;
+    // The driver's value (date-times differ between the engines: use dateTime()).
     QVariant value(int column) const;
     QVariant value(const QString& column) const;
     bool isNull(int column) const;
     bool isNull(const QString& column) const;
+    // A stored date-time as a local QDateTime of the same date and time;
+    // an invalid QDateTime for NULL.
     QDateTime dateTime(int column) const;
     QDateTime dateTime(const QString& column) const;
     double real(int column) const;
     double real(const QString& column) const;
     int columnCount() const;
     QString columnName(int column) const;
+    // Rows affected by the last exec() or execPrepared() of a data-changing statement.
+    int rowsAffected() const { return m_query.numRowsAffected(); }
 
     const DbError& lastError() const { return m_db.lastError(); }
 
 private:
     int indexOf(const QString& column) const;
+    void reset();
 
     Database& m_db;
     QSqlQuery m_query;
+    QSqlRecord m_record;
 };
 
 // Rolls back unless committed.
@@ -127,7 +175,8 @@ private:
     bool m_open = false;
 };
 
-// Date-time values as stored: 'yyyy-MM-dd HH:mm:ss'.
+// Date-time values as stored: 'yyyy-MM-dd HH:mm:ss', taken from the value's
+// own date and time fields (no time-zone conversion).
 QString storedDateTimeText(const QDateTime& value);
 QDateTime dateTimeFromStored(const QVariant& value);
 

@@ -5,36 +5,108 @@
 
 using namespace vestra;
 
+namespace {
+
+QStringList rows(Database& db, const QString& sql)
+{
+    QStringList out;
+    Query q(db);
+    if (!q.exec(sql))
+        return {QStringLiteral("query failed: ") + db.lastError().text};
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.columnCount(); ++i)
+            fields << q.text(i);
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Everything a schema change would touch, with the engine's own change counter.
+QStringList catalog(Database& db)
+{
+    QStringList c;
+    if (db.engine() == Engine::SQLite) {
+        c << rows(db, QStringLiteral("PRAGMA schema_version"));
+        c << rows(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
+    } else {
+        c << rows(db, QStringLiteral("SELECT table_name, column_name, data_type, character_maximum_length, "
+                                     "numeric_precision, numeric_scale, collation_name, is_nullable "
+                                     "FROM information_schema.columns WHERE table_schema = current_schema() "
+                                     "ORDER BY table_name, ordinal_position"));
+        c << rows(db, QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                     "ORDER BY indexname"));
+        c << rows(db, QStringLiteral("SELECT c.oid, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                     "WHERE n.nspname = current_schema() ORDER BY c.relname"));
+        c << rows(db, QStringLiteral("SELECT p.oid, p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                     "WHERE n.nspname = 'message' ORDER BY p.proname"));
+    }
+    c << rows(db, QStringLiteral("SELECT VERSION FROM SCHEMA_VERSION"));
+    c << rows(db, QStringLiteral("SELECT APPLICATION_ID, APPLICATION_NAME FROM APPLICATIONS"));
+    return c;
+}
+
+} // namespace
+
 class TestSchema : public QObject {
     Q_OBJECT
 
 private slots:
-    void createdOnEmptyDatabaseAndIdempotent_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        QTest::newRow("sqlite") << Engine::SQLite;
-        QTest::newRow("postgresql") << Engine::PostgreSQL;
-    }
+    void createdOnEmptyDatabaseAndIdempotent_data() { test::addEngineRows(); }
 
     void createdOnEmptyDatabaseAndIdempotent()
     {
         QFETCH(Engine, engine);
-        if (engine == Engine::PostgreSQL && !test::postgresConfigured())
-            QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");
+        VESTRA_REQUIRE_ENGINE(engine);
+        auto dir = test::tempDir();
+        const QString name = test::newDatabaseName(engine, *dir);
+        QVERIFY(!name.isEmpty());
+        QStringList first;
+        {
+            Database db;
+            QVERIFY2(test::openNamed(db, name), qPrintable(db.lastError().text));
+            QVERIFY(!tableExists(db, QStringLiteral("LOCATIONS")));
+            QVERIFY2(ensureSchema(db), qPrintable(db.lastError().text));
+            first = catalog(db);
+            QVERIFY(tableExists(db, QStringLiteral("analysis_results_archive")));
+            QVERIFY(tableExists(db, QStringLiteral("MESSAGES")));
+            QVERIFY(first.contains(QStringLiteral("VESTRA|VESTRA")));
+            QVERIFY(first.contains(QString::number(kSchemaVersion)));
+            QVERIFY2(ensureSchema(db), qPrintable(db.lastError().text));
+            QCOMPARE(catalog(db), first);
+        }
+        // A later connect finds everything in place and changes nothing.
+        Database again;
+        QVERIFY(test::openNamed(again, name));
+        QVERIFY2(ensureSchema(again), qPrintable(again.lastError().text));
+        QCOMPARE(catalog(again), first);
+    }
+
+    void missingPartsAreMadeAgain_data() { test::addEngineRows(); }
+
+    // A table, an index or the view lost from a database is made again; what
+    // is there keeps its rows.
+    void missingPartsAreMadeAgain()
+    {
+        QFETCH(Engine, engine);
         auto dir = test::tempDir();
         Database db;
-        QVERIFY2(test::openEmpty(db, engine, *dir), qPrintable(db.lastError().text));
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        const QStringList complete = catalog(db);
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO LOCATIONS (LOCATION_ID) VALUES ('L1')")));
+        QVERIFY(db.exec(QStringLiteral("DROP VIEW ANALYSIS_SAMPLES_EDS")));
+        QVERIFY(db.exec(QStringLiteral("DROP TABLE MESSAGES")));
+        QVERIFY(db.exec(QStringLiteral("DROP INDEX IX_ARCHIVE_BATCH")));
         QVERIFY2(ensureSchema(db), qPrintable(db.lastError().text));
-        QVERIFY(tableExists(db, QStringLiteral("analysis_results_archive")));
-        QVERIFY(columnExists(db, QStringLiteral("PARAMETER_TYPES"), QStringLiteral("maximum_value")));
-        QVERIFY(!columnExists(db, QStringLiteral("PARAMETER_TYPES"), QStringLiteral("NOPE")));
-        QVERIFY2(ensureSchema(db), qPrintable(db.lastError().text));
-
+        QVERIFY(tableExists(db, QStringLiteral("MESSAGES")));
+        QVERIFY(db.exec(QStringLiteral("SELECT * FROM ANALYSIS_SAMPLES_EDS")));
         Query q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT APPLICATION_ID, APPLICATION_NAME FROM APPLICATIONS")));
-        QVERIFY(q.next());
-        QCOMPARE(q.text(QStringLiteral("APPLICATION_ID")), QStringLiteral("VESTRA"));
-        QVERIFY(!q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        if (engine == Engine::SQLite) {
+            QStringList now = catalog(db);
+            QCOMPARE(now.mid(1), complete.mid(1)); // all but the change counter
+        }
     }
 };
 

@@ -2,8 +2,8 @@
 
 #include "platform/schema.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QUrl>
 
 namespace vestra::test {
@@ -22,6 +22,34 @@ bool postgresConfigured()
     return !qEnvironmentVariable("VESTRA_TEST_PG").isEmpty();
 }
 
+QString postgresUser()
+{
+    return qEnvironmentVariable("VESTRA_TEST_PG_USER");
+}
+
+QString postgresPassword()
+{
+    return qEnvironmentVariable("VESTRA_TEST_PG_PASSWORD");
+}
+
+const QList<Engine>& engines()
+{
+    static const QList<Engine> e = {Engine::SQLite, Engine::PostgreSQL};
+    return e;
+}
+
+QString engineName(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
+}
+
+void addEngineRows()
+{
+    QTest::addColumn<Engine>("engine");
+    for (Engine e : engines())
+        QTest::newRow(qPrintable(engineName(e))) << e;
+}
+
 // Every PostgreSQL fixture gets a database of its own, so tests may run in
 // parallel against the one test server.
 static QString freshPostgresDatabase()
@@ -29,8 +57,7 @@ static QString freshPostgresDatabase()
     static int counter = 0;
     const QString name = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     Database admin;
-    if (!admin.open(connectStringFor(qEnvironmentVariable("VESTRA_TEST_PG")), qEnvironmentVariable("VESTRA_TEST_PG_USER"),
-                    qEnvironmentVariable("VESTRA_TEST_PG_PASSWORD")))
+    if (!admin.open(connectStringFor(qEnvironmentVariable("VESTRA_TEST_PG")), postgresUser(), postgresPassword()))
         return {};
     if (!admin.exec(QStringLiteral("CREATE DATABASE ") + name))
         return {};
@@ -44,20 +71,38 @@ QString postgresUrl()
     return freshPostgresDatabase();
 }
 
+QString newDatabaseName(Engine engine, const QTemporaryDir& dir)
+{
+    if (engine == Engine::SQLite) {
+        static int counter = 0;
+        return dir.filePath(QStringLiteral("test%1.db").arg(++counter));
+    }
+    return freshPostgresDatabase();
+}
+
+bool openNamed(Database& db, const QString& name)
+{
+    return db.open(connectStringFor(name), postgresUser(), postgresPassword());
+}
+
 bool openEmpty(Database& db, Engine engine, const QTemporaryDir& dir)
 {
-    if (engine == Engine::SQLite)
-        return db.open(connectStringFor(dir.filePath(QStringLiteral("test.db"))), {}, {});
-    const QString url = freshPostgresDatabase();
-    if (url.isEmpty())
+    const QString name = newDatabaseName(engine, dir);
+    if (name.isEmpty()) {
+        db.fail(QStringLiteral("-1"), QStringLiteral("The PostgreSQL test server made no database."));
         return false;
-    return db.open(connectStringFor(url), qEnvironmentVariable("VESTRA_TEST_PG_USER"),
-                   qEnvironmentVariable("VESTRA_TEST_PG_PASSWORD"));
+    }
+    return openNamed(db, name);
 }
 
 bool openFixture(Database& db, Engine engine, const QTemporaryDir& dir)
 {
     return openEmpty(db, engine, dir) && ensureSchema(db);
+}
+
+QString toolPath(const QString& name)
+{
+    return QStringLiteral(VESTRA_TOOLS_DIR) + QLatin1Char('/') + name;
 }
 
 } // namespace vestra::test

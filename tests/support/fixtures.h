@@ -2,8 +2,10 @@
 
 #include "platform/database.h"
 
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 namespace vestra::test {
@@ -13,9 +15,25 @@ std::unique_ptr<QTemporaryDir> tempDir();
 
 // Whether the PostgreSQL test server is configured ($VESTRA_TEST_PG).
 bool postgresConfigured();
+// The test server's account ($VESTRA_TEST_PG_USER, $VESTRA_TEST_PG_PASSWORD).
+QString postgresUser();
+QString postgresPassword();
 
 // A new, empty database on the PostgreSQL test server, as a postgresql:// URL.
 QString postgresUrl();
+
+// The engines a database test runs on, and the names of their rows.
+const QList<Engine>& engines();
+QString engineName(Engine engine);
+// Adds the column "engine" and one row per engine, named after it.
+void addEngineRows();
+
+// The name of a new, empty database as a user would type it: the path of a
+// SQLite file in dir, or the URL of a new database on the PostgreSQL test
+// server. Empty when the server cannot make one.
+QString newDatabaseName(Engine engine, const QTemporaryDir& dir);
+// Opens a database by its typed name, with the test server's account.
+bool openNamed(Database& db, const QString& name);
 
 // Opens an empty database of the engine: a new SQLite file in dir, or a new
 // database on the PostgreSQL test server.
@@ -25,4 +43,22 @@ bool openEmpty(Database& db, Engine engine, const QTemporaryDir& dir);
 // Opens an empty database and creates the program's schema.
 bool openFixture(Database& db, Engine engine, const QTemporaryDir& dir);
 
+// The path of a program built from tools/.
+QString toolPath(const QString& name);
+
 } // namespace vestra::test
+
+// A database test on PostgreSQL fails (it is not skipped) when the test server
+// is not configured.
+#define VESTRA_REQUIRE_ENGINE(engine)                                                                                \
+    do {                                                                                                             \
+        if ((engine) == vestra::Engine::PostgreSQL && !vestra::test::postgresConfigured())                           \
+            QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");                     \
+    } while (false)
+
+// Opens a schema-filled database of the engine in dir, or fails the test.
+#define VESTRA_OPEN_FIXTURE(db, engine, dir)                                                                         \
+    do {                                                                                                             \
+        VESTRA_REQUIRE_ENGINE(engine);                                                                               \
+        QVERIFY2(vestra::test::openFixture(db, engine, dir), qPrintable((db).lastError().text));                    \
+    } while (false)

@@ -1,0 +1,378 @@
+// The database layer's conventions, on both engines: bound values, empty text
+// as NULL, date-times, widths, error texts and transactions.
+
+#include "foundation/text_format.h"
+#include "platform/database.h"
+#include "support/fixtures.h"
+
+#include <QFile>
+#include <QTest>
+#include <time.h>
+
+using namespace vestra;
+
+namespace {
+
+int count(Database& db, const QString& sql, const QVariantList& values = {})
+{
+    Query q(db);
+    if (!q.exec(sql, values) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+bool addLocation(Database& db, const QString& id, const QVariant& name = QStringLiteral("NAME"))
+{
+    return db.exec(QStringLiteral("INSERT INTO LOCATIONS (LOCATION_ID, LOCATION_NAME) VALUES (?, ?)"), {id, name});
+}
+
+} // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Stored times must not move with the workstation's zone or its
+        // daylight-saving changes.
+        qputenv("TZ", "America/New_York");
+        tzset();
+    }
+
+    void connectStringFor_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("connectString");
+        QTest::newRow("sqlite path") << "/data/vestra.db" << "Driver={SQLite};Server=/data/vestra.db;";
+        QTest::newRow("windows path") << "C:\\VESTRA\\vestra.db" << "Driver={SQLite};Server=C:\\VESTRA\\vestra.db;";
+        QTest::newRow("blanks around are dropped") << "  /data/vestra.db " << "Driver={SQLite};Server=/data/vestra.db;";
+        QTest::newRow("postgresql url") << "postgresql://db.example:5433/vestra"
+                                        << "Driver={PostgreSQL};Server=postgresql://db.example:5433/vestra;";
+        QTest::newRow("postgres url") << "postgres://db/vestra" << "Driver={PostgreSQL};Server=postgres://db/vestra;";
+        QTest::newRow("libpq key=value") << "host=db port=5432 dbname=vestra"
+                                         << "Driver={PostgreSQL};Server=host=db port=5432 dbname=vestra;";
+        QTest::newRow("unknown key is a file name") << "vestra=1.db" << "Driver={SQLite};Server=vestra=1.db;";
+        QTest::newRow("semicolon would add an attribute") << "/x.db;Uid=sa" << "";
+        QTest::newRow("brace would end the driver") << "x}.db" << "";
+        QTest::newRow("line break") << "/x.db\nDriver=x" << "";
+        QTest::newRow("empty") << "   " << "";
+        QTest::newRow("password in url") << "postgresql://analyst:secret@db/vestra" << "";
+        QTest::newRow("password as key") << "host=db dbname=vestra password=secret" << "";
+    }
+
+    void connectStringFor()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, connectString);
+        QCOMPARE(vestra::connectStringFor(typed), connectString);
+    }
+
+    void openFailures()
+    {
+        auto dir = test::tempDir();
+        Database db;
+        QVERIFY(!db.open(QStringLiteral("Driver={Microsoft ODBC for Oracle};Server=ORCL;"), {}, {}));
+        QCOMPARE(db.lastError().number, QStringLiteral("-1"));
+
+        const QString notADatabase = dir->filePath(QStringLiteral("notes.txt"));
+        QFile f(notADatabase);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        QVERIFY(!db.open(vestra::connectStringFor(notADatabase), {}, {}));
+        QVERIFY(!db.isOpen());
+        QVERIFY(db.lastError().text.contains(QLatin1String("not a database")));
+    }
+
+    void closedConnectionFailsCleanly()
+    {
+        Database never;
+        QVERIFY(!never.exec(QStringLiteral("SELECT 1")));
+        QCOMPARE(never.lastError().text, kConnectionClosedText);
+        Query q(never);
+        QVERIFY(!q.exec(QStringLiteral("SELECT ?"), {1}));
+        QVERIFY(!q.next());
+        Transaction tx(never);
+        QVERIFY(!tx.isOpen());
+        QVERIFY(!tx.commit());
+
+        auto dir = test::tempDir();
+        Database db;
+        QVERIFY(test::openFixture(db, Engine::SQLite, *dir));
+        db.close();
+        QVERIFY(!db.exec(QStringLiteral("SELECT 1")));
+        QCOMPARE(db.lastError().text, kConnectionClosedText);
+    }
+
+    void timeRoundTrip_data() { test::addEngineRows(); }
+
+    // A time goes in as a date-time value and comes back unchanged.
+    void timeRoundTrip()
+    {
+        QFETCH(Engine, engine);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        const QString typed = QStringLiteral("03/07/2010 02:30 pm");
+        const auto time = parseDate(typed, DateMask::DateTimeAmPm);
+        QVERIFY(time);
+        QVERIFY2(db.exec(QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE) VALUES (?, ?, ?)"),
+                         {QStringLiteral("P1"), *time, QStringLiteral("7.5")}),
+                 qPrintable(db.lastError().text));
+
+        Query q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT TIME_STEP FROM BASELINE_DATA WHERE TIME_STEP = ?"), {*time}));
+        QVERIFY(q.next());
+        QCOMPARE(formatDate(q.dateTime(0), DateMask::DateTimeAmPm), typed);
+        QCOMPARE(q.text(0), QStringLiteral("2010-03-07 14:30:00"));
+        if (engine == Engine::SQLite)
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA WHERE TIME_STEP = '2010-03-07 14:30:00'")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA WHERE TIME_STEP > ?"),
+                       {time->addSecs(-60)}),
+                 1);
+    }
+
+    void daylightSavingGapTimeIsStored_data() { test::addEngineRows(); }
+
+    // 02:30 on the day clocks go forward does not exist in the workstation's
+    // zone, but sensors that keep standard time report it.
+    void daylightSavingGapTimeIsStored()
+    {
+        QFETCH(Engine, engine);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        const QDateTime gap(QDate(2010, 3, 14), QTime(2, 30));
+        QVERIFY(!gap.isValid()); // the zone of initTestCase() skips this hour
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, TIME_STEP) VALUES (?, ?)"),
+                        {QStringLiteral("P1"), gap}));
+        Query q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT TIME_STEP FROM BASELINE_DATA")));
+        QVERIFY(q.next());
+        QCOMPARE(q.text(0), QStringLiteral("2010-03-14 02:30:00"));
+        QCOMPARE(q.dateTime(0).time(), QTime(2, 30));
+    }
+
+    void emptyTextIsStoredAsNull_data() { test::addEngineRows(); }
+
+    void emptyTextIsStoredAsNull()
+    {
+        QFETCH(Engine, engine);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        QVERIFY(addLocation(db, QStringLiteral("L1"), QString()));
+        QVERIFY(addLocation(db, QStringLiteral("L2"), QStringLiteral("")));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS WHERE LOCATION_NAME IS NULL")), 2);
+        Query q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT LOCATION_NAME FROM LOCATIONS WHERE LOCATION_ID = ?"), {QStringLiteral("L2")}));
+        QVERIFY(q.next());
+        QVERIFY(q.isNull(QStringLiteral("location_name")));
+        QCOMPARE(q.text(QStringLiteral("LOCATION_NAME")), QString());
+        // An empty key is NULL too, and a key may not be NULL.
+        QVERIFY(!addLocation(db, QString()));
+        QVERIFY(db.lastError().text.contains(QLatin1String("constraint")));
+    }
+
+    void valueTooLarge_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("fits");
+        QTest::addColumn<QVariant>("tooLarge");
+        for (Engine e : test::engines()) {
+            const QString n = test::engineName(e);
+            QTest::addRow("%s polling rate of 5 characters", qPrintable(n))
+                << e << "INSERT INTO ANALYSIS_BATCHES (BATCH_ID, POLLING_RATE) VALUES ('B', ?)"
+                << QVariant(QStringLiteral("1440")) << QVariant(QStringLiteral("14400"));
+            QTest::addRow("%s maximum beyond NUMERIC(10,2)", qPrintable(n))
+                << e << "INSERT INTO PARAMETER_TYPES (PARAMETER_TYPE_ID, MAXIMUM_VALUE) VALUES ('T', ?)"
+                << QVariant(99999999.99) << QVariant(100000000.0);
+            QTest::addRow("%s display order beyond 16 bits", qPrintable(n))
+                << e << "INSERT INTO LOCATIONS (LOCATION_ID, LOCATION_DISPLAY_ORDER) VALUES ('L', ?)"
+                << QVariant(32767) << QVariant(32768);
+        }
+    }
+
+    void valueTooLarge()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, sql);
+        QFETCH(QVariant, fits);
+        QFETCH(QVariant, tooLarge);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        QVERIFY(!db.exec(sql, {tooLarge}));
+        QCOMPARE(db.lastError().text, kValueTooLargeText);
+        QVERIFY2(db.exec(sql, {fits}), qPrintable(db.lastError().text));
+    }
+
+    void constraintViolations_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("sql");
+        for (Engine e : test::engines()) {
+            const QString n = test::engineName(e);
+            QTest::addRow("%s duplicate parameter and time step", qPrintable(n))
+                << e << "INSERT INTO BASELINE_DATA (PARAMETER_ID, TIME_STEP) VALUES ('P1', ?)";
+            QTest::addRow("%s location parameter of an unknown location", qPrintable(n))
+                << e << "INSERT INTO LOCATION_PARAMETERS (LOCATION_ID, PARAMETER_ID) VALUES ('NOWHERE', 'P1')";
+            QTest::addRow("%s result of an unregistered tool", qPrintable(n))
+                << e << "INSERT INTO ANALYSIS_RESULTS (APPLICATION_ID, LOCATION_ID, TIME_STEP) VALUES ('NOTOOL', 'L1', ?)";
+        }
+    }
+
+    void constraintViolations()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, sql);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        const QDateTime t(QDate(2010, 3, 7), QTime(14, 30));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, TIME_STEP) VALUES ('P1', ?)"), {t}));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO PARAMETERS (PARAMETER_ID) VALUES ('P1')")));
+        const QVariantList values = sql.contains(QLatin1Char('?')) ? QVariantList{t} : QVariantList{};
+        QVERIFY(!db.exec(sql, values));
+        QVERIFY2(db.lastError().text.contains(QLatin1String("constraint")), qPrintable(db.lastError().text));
+        QVERIFY(!db.lastError().number.isEmpty());
+    }
+
+    void numbers_data() { test::addEngineRows(); }
+
+    // NUMERIC columns read back as numbers in the same text on both engines,
+    // kept to their scale; what is not a number is refused.
+    void numbers()
+    {
+        QFETCH(Engine, engine);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        const QString insert = QStringLiteral("INSERT INTO PARAMETERS (PARAMETER_ID, SETPOINT_LO, SETPOINT_HI) VALUES (?, ?, ?)");
+        QVERIFY(db.exec(insert, {QStringLiteral("P1"), 1.5, 2}));
+        QVERIFY(db.exec(insert, {QStringLiteral("P2"), QStringLiteral("2.50"), 1.234}));
+        QVERIFY(!db.exec(insert, {QStringLiteral("P3"), QStringLiteral("abc"), QVariant()}));
+        Query q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT SETPOINT_LO, SETPOINT_HI FROM PARAMETERS ORDER BY PARAMETER_ID")));
+        QStringList texts;
+        while (q.next())
+            texts << q.text(0) << q.text(1);
+        QCOMPARE(texts, QStringList({"1.5", "2", "2.5", "1.23"}));
+        QVERIFY(q.exec(QStringLiteral("SELECT SUM(SETPOINT_LO) FROM PARAMETERS")));
+        QVERIFY(q.next());
+        QCOMPARE(q.real(0), 4.0);
+    }
+
+    void textOrderAndLike_data() { test::addEngineRows(); }
+
+    // Text sorts by its bytes and LIKE heeds letter case, on both engines.
+    void textOrderAndLike()
+    {
+        QFETCH(Engine, engine);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        for (const char* id : {"b", "B", "a", "_x", "A10", "A9"})
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO PARAMETERS (PARAMETER_ID) VALUES (?)"), {QString::fromLatin1(id)}));
+        Query q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT PARAMETER_ID FROM PARAMETERS ORDER BY PARAMETER_ID")));
+        QStringList ids;
+        while (q.next())
+            ids << q.text(0);
+        QCOMPARE(ids, QStringList({"A10", "A9", "B", "_x", "a", "b"}));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PARAMETERS WHERE PARAMETER_ID LIKE ?"), {QStringLiteral("a%")}), 1);
+    }
+
+    void transactionRollsBackUnlessCommitted_data() { test::addEngineRows(); }
+
+    void transactionRollsBackUnlessCommitted()
+    {
+        QFETCH(Engine, engine);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        {
+            Transaction tx(db);
+            QVERIFY(tx.isOpen());
+            QVERIFY(addLocation(db, QStringLiteral("DROPPED")));
+        }
+        {
+            Transaction tx(db);
+            QVERIFY(addLocation(db, QStringLiteral("KEPT")));
+            QVERIFY(tx.commit());
+        }
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS WHERE LOCATION_ID = 'KEPT'")), 1);
+    }
+
+    void failedStatementEndsTransaction_data() { test::addEngineRows(); }
+
+    // After a failed statement the transaction is rolled back at once, and
+    // nothing else runs in it, on either engine.
+    void failedStatementEndsTransaction()
+    {
+        QFETCH(Engine, engine);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        QVERIFY(addLocation(db, QStringLiteral("L1")));
+        {
+            Transaction tx(db);
+            QVERIFY(addLocation(db, QStringLiteral("L2")));
+            QVERIFY(!addLocation(db, QStringLiteral("L1")));
+            const DbError duplicate = db.lastError();
+            QVERIFY(duplicate.text.contains(QLatin1String("constraint")));
+            QVERIFY(!tx.isOpen());
+            QVERIFY(db.transactionAborted());
+            QVERIFY(!addLocation(db, QStringLiteral("L3")));
+            QCOMPARE(db.lastError().text, kTransactionAbortedText);
+            Query q(db);
+            QVERIFY(!q.exec(QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")));
+            QVERIFY(!tx.commit());
+        }
+        QVERIFY(!db.transactionAborted());
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), 1);
+        QVERIFY(addLocation(db, QStringLiteral("L4")));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), 2);
+    }
+
+    void preparedStatementRunsPerRow_data() { test::addEngineRows(); }
+
+    void preparedStatementRunsPerRow()
+    {
+        QFETCH(Engine, engine);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        const QDateTime start(QDate(2010, 1, 1), QTime(0, 0));
+        Transaction tx(db);
+        Query insert(db);
+        QVERIFY(insert.prepare(
+            QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE) VALUES (?, ?, ?)")));
+        for (int i = 0; i < 500; ++i)
+            QVERIFY2(insert.execPrepared({QStringLiteral("P1"), start.addSecs(60 * i), i % 2 ? QString::number(i) : QString()}),
+                     qPrintable(db.lastError().text));
+        QVERIFY(tx.commit());
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA")), 500);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA WHERE SAMPLE_VALUE IS NULL")), 250);
+    }
+
+    void errorTextsReadAsTheProgramShowsThem()
+    {
+        VESTRA_REQUIRE_ENGINE(Engine::PostgreSQL);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, Engine::PostgreSQL, *dir);
+        QVERIFY(addLocation(db, QStringLiteral("L1")));
+        QVERIFY(!addLocation(db, QStringLiteral("L1")));
+        QCOMPARE(db.lastError().number, QStringLiteral("23505"));
+        QVERIFY(db.lastError().text.startsWith(QLatin1String("duplicate key value violates unique constraint")));
+        QVERIFY(!db.lastError().text.contains(QLatin1Char('\n')));
+        QVERIFY(!db.lastError().text.endsWith(QLatin1String("(23505)")));
+    }
+};
+
+QTEST_MAIN(TestDatabase)
+#include "test_database.moc"
