@@ -216,7 +216,8 @@ bool Database::open(const QString& connectString, const QString& user, const QSt
         QSqlDatabase::removeDatabase(m_name);
     m_lastError = {};
     const auto parsed = parseConnectString(connectString);
-    if (!parsed) {
+    if (!parsed || parsed->server.trimmed().isEmpty()
+        || (parsed->driver == kPostgresDriver && !looksLikePostgres(parsed->server))) {
         m_lastError = {QStringLiteral("-1"), QStringLiteral("Invalid connection string")};
         return false;
     }

@@ -72,8 +72,11 @@ private slots:
     {
         auto dir = test::tempDir();
         Database db;
-        QVERIFY(!db.open(QStringLiteral("Driver={Microsoft ODBC for Oracle};Server=ORCL;"), {}, {}));
-        QCOMPARE(db.lastError().number, QStringLiteral("-1"));
+        for (const char* unusable : {"Driver={Microsoft ODBC for Oracle};Server=ORCL;", "Driver={SQLite};Server=;",
+                                     "Driver={PostgreSQL};Server=ORCL;"}) {
+            QVERIFY(!db.open(QString::fromLatin1(unusable), {}, {}));
+            QCOMPARE(db.lastError().number, QStringLiteral("-1"));
+        }
 
         const QString notADatabase = dir->filePath(QStringLiteral("notes.txt"));
         QFile f(notADatabase);
