@@ -15,10 +15,10 @@
 #include "main_window/import_manager_page.h"
 #include "main_window/launch_manager_page.h"
 #include "main_window/location_manager_page.h"
+#include "main_window/schema_upgrade.h"
 
 #include "platform/event_yield.h"
 #include "platform/mouse_pointer.h"
-#include "platform/schema.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -123,9 +123,6 @@ bool MainMenu::load()
     }
 
     if (connected) {
-        // A new database gets its tables here; the lists below read them.
-        if (!ensureSchema(ctx.db()))
-            ctx.dialogs.info(ctx.db().lastError().text, QStringLiteral("Database Schema"));
         ctx.logResultsFlag = false;
         // TODO(keyboard navigation): StoreTabsStops runs here once the tab wrap
         // navigation lands.
@@ -145,9 +142,8 @@ bool MainMenu::load()
         LoadContaminantIDs();
         LoadPatternIDs();
         ShowSystemMessage(ctx, QString(), QStringLiteral("CLEAR"));
-        // TODO(schema upgrade): the upgrade of an older database runs here,
-        // UpgradeSchema(ctx.db(), ctx.dialogs) from main_window/schema_upgrade.h.
         // Whether it ends normally or with its warning, the load goes on.
+        UpgradeSchema(ctx.db(), ctx.dialogs);
     } else {
         ShowSystemMessage(ctx, QStringLiteral("Oracle Server is not connected."), QStringLiteral("NORMAL"));
     }

@@ -6,6 +6,7 @@
 #include "main_window/launch_manager_page.h"
 #include "main_window/location_manager_page.h"
 #include "main_window/main_menu.h"
+#include "main_window/schema_upgrade.h"
 #include "platform/recording_dialogs.h"
 #include "platform/schema.h"
 #include "support/fixtures.h"
@@ -194,6 +195,32 @@ private slots:
         QCOMPARE(s.dialogs.messages(), QStringList());
         QVERIFY(tableExists(s.ctx.db(), QStringLiteral("ANALYSIS_BATCHES")));
         QVERIFY(tableExists(s.ctx.db(), QStringLiteral("LOCATIONS")));
+    }
+
+    // The load brings an older database up to date after the lists: the
+    // missing archive column is added; a parameter type table with a maximum
+    // but no minimum stops the upgrade with its warning, and the load goes on.
+    void startOnAnOlderDatabaseUpgradesIt()
+    {
+        Session s;
+        const QString path = s.dir->filePath(QStringLiteral("older.db"));
+        {
+            Database db;
+            QVERIFY(db.open(connectStringFor(path), {}, {}));
+            QVERIFY(ensureSchema(db));
+            for (const char* sql : {"DROP TRIGGER round_PARAMETER_TYPES_MINIMUM_VALUE_insert",
+                                    "DROP TRIGGER round_PARAMETER_TYPES_MINIMUM_VALUE_update",
+                                    "ALTER TABLE PARAMETER_TYPES DROP COLUMN MINIMUM_VALUE",
+                                    "ALTER TABLE ANALYSIS_RESULTS_ARCHIVE DROP COLUMN RELATED_PARAMETER"})
+                QVERIFY2(db.exec(QString::fromLatin1(sql)), qPrintable(db.lastError().text));
+        }
+        s.storeConnection(path);
+        openMainWindow(s.ctx, s.window);
+        QCOMPARE(s.dialogs.messages(), QStringList{kSchemaUpgradeFailedText});
+        QCOMPARE(s.dialogs.entries()[0].icon, Icon::Exclamation);
+        QVERIFY(columnExists(s.ctx.db(), QStringLiteral("ANALYSIS_RESULTS_ARCHIVE"), QStringLiteral("RELATED_PARAMETER")));
+        QVERIFY(!columnExists(s.ctx.db(), QStringLiteral("PARAMETER_TYPES"), QStringLiteral("MINIMUM_VALUE")));
+        QVERIFY(splashShown());
     }
 
     void startWhoseConnectionFails_data()

@@ -24,13 +24,6 @@ QString MainWindowFixture::failure() const
                              : db.lastError().text;
 }
 
-void addEngineRows()
-{
-    QTest::addColumn<Engine>("engine");
-    QTest::newRow("sqlite") << Engine::SQLite;
-    QTest::newRow("postgresql") << Engine::PostgreSQL;
-}
-
 QStringList comboEntries(const QComboBox* combo)
 {
     QStringList out;

@@ -32,9 +32,6 @@ private:
     bool m_postgresMissing = false;
 };
 
-// Adds the data column "engine" with one row per engine.
-void addEngineRows();
-
 // The entries of a combo box and the lines of a list, in order.
 QStringList comboEntries(const QComboBox* combo);
 QStringList listTexts(const QListWidget* list);
