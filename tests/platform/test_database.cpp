@@ -13,14 +13,6 @@ using namespace vestra;
 
 namespace {
 
-int count(Database& db, const QString& sql, const QVariantList& values = {})
-{
-    Query q(db);
-    if (!q.exec(sql, values) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
 bool addLocation(Database& db, const QString& id, const QVariant& name = QStringLiteral("NAME"))
 {
     return db.exec(QStringLiteral("INSERT INTO LOCATIONS (LOCATION_ID, LOCATION_NAME) VALUES (?, ?)"), {id, name});
@@ -130,8 +122,8 @@ private slots:
         QCOMPARE(formatDate(q.dateTime(0), DateMask::DateTimeAmPm), typed);
         QCOMPARE(q.text(0), QStringLiteral("2010-03-07 14:30:00"));
         if (engine == Engine::SQLite)
-            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA WHERE TIME_STEP = '2010-03-07 14:30:00'")), 1);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA WHERE TIME_STEP > ?"),
+            QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA WHERE TIME_STEP = '2010-03-07 14:30:00'")), 1);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA WHERE TIME_STEP > ?"),
                        {time->addSecs(-60)}),
                  1);
     }
@@ -167,7 +159,7 @@ private slots:
         VESTRA_OPEN_FIXTURE(db, engine, *dir);
         QVERIFY(addLocation(db, QStringLiteral("L1"), QString()));
         QVERIFY(addLocation(db, QStringLiteral("L2"), QStringLiteral("")));
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS WHERE LOCATION_NAME IS NULL")), 2);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS WHERE LOCATION_NAME IS NULL")), 2);
         Query q(db);
         QVERIFY(q.exec(QStringLiteral("SELECT LOCATION_NAME FROM LOCATIONS WHERE LOCATION_ID = ?"), {QStringLiteral("L2")}));
         QVERIFY(q.next());
@@ -279,13 +271,9 @@ private slots:
         VESTRA_OPEN_FIXTURE(db, engine, *dir);
         for (const char* id : {"b", "B", "a", "_x", "A10", "A9"})
             QVERIFY(db.exec(QStringLiteral("INSERT INTO PARAMETERS (PARAMETER_ID) VALUES (?)"), {QString::fromLatin1(id)}));
-        Query q(db);
-        QVERIFY(q.exec(QStringLiteral("SELECT PARAMETER_ID FROM PARAMETERS ORDER BY PARAMETER_ID")));
-        QStringList ids;
-        while (q.next())
-            ids << q.text(0);
-        QCOMPARE(ids, QStringList({"A10", "A9", "B", "_x", "a", "b"}));
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PARAMETERS WHERE PARAMETER_ID LIKE ?"), {QStringLiteral("a%")}), 1);
+        QCOMPARE(test::firstColumn(db, QStringLiteral("SELECT PARAMETER_ID FROM PARAMETERS ORDER BY PARAMETER_ID")),
+                 QStringList({"A10", "A9", "B", "_x", "a", "b"}));
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM PARAMETERS WHERE PARAMETER_ID LIKE ?"), {QStringLiteral("a%")}), 1);
     }
 
     void transactionRollsBackUnlessCommitted_data() { test::addEngineRows(); }
@@ -306,8 +294,8 @@ private slots:
             QVERIFY(addLocation(db, QStringLiteral("KEPT")));
             QVERIFY(tx.commit());
         }
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), 1);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS WHERE LOCATION_ID = 'KEPT'")), 1);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), 1);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS WHERE LOCATION_ID = 'KEPT'")), 1);
     }
 
     void failedStatementEndsTransaction_data() { test::addEngineRows(); }
@@ -336,9 +324,9 @@ private slots:
             QVERIFY(!tx.commit());
         }
         QVERIFY(!db.transactionAborted());
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), 1);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), 1);
         QVERIFY(addLocation(db, QStringLiteral("L4")));
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), 2);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), 2);
     }
 
     void preparedStatementRunsPerRow_data() { test::addEngineRows(); }
@@ -358,8 +346,8 @@ private slots:
             QVERIFY2(insert.execPrepared({QStringLiteral("P1"), start.addSecs(60 * i), i % 2 ? QString::number(i) : QString()}),
                      qPrintable(db.lastError().text));
         QVERIFY(tx.commit());
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA")), 500);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA WHERE SAMPLE_VALUE IS NULL")), 250);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA")), 500);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA WHERE SAMPLE_VALUE IS NULL")), 250);
     }
 
     void errorTextsReadAsTheProgramShowsThem()

@@ -10,24 +10,6 @@ using namespace vestra;
 
 namespace {
 
-int count(Database& db, const QString& sql, const QVariantList& values = {})
-{
-    Query q(db);
-    if (!q.exec(sql, values) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
-QStringList column(Database& db, const QString& sql, const QVariantList& values = {})
-{
-    QStringList texts;
-    Query q(db);
-    if (q.exec(sql, values))
-        while (q.next())
-            texts << q.text(0);
-    return texts;
-}
-
 const QList<ColumnDef> kLoadingColumns = {
     {"PARAMETER_ID", "VARCHAR(200)"},
     {"TIME_STEP", "VARCHAR(200)"},
@@ -118,13 +100,13 @@ private slots:
         QVERIFY(db.exec(insert, {QStringLiteral("P2"), QString(300, QLatin1Char('9'))}));
         QVERIFY(!db.exec(insert, {QStringLiteral("P3"), QString(301, QLatin1Char('9'))}));
         QCOMPARE(db.lastError().text, kValueTooLargeText);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA_TEMP")), 2);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA_TEMP")), 2);
         QVERIFY2(modifyColumn(db, table, {"SAMPLE_VALUE", "VARCHAR(300)"}), qPrintable(db.lastError().text));
         QVERIFY(!modifyColumn(db, table, {"NOPE", "VARCHAR(300)"}));
 
         QVERIFY(addColumn(db, table, {"READING", "NUMERIC(5,2)"}));
         QVERIFY(db.exec(QStringLiteral("UPDATE BASELINE_DATA_TEMP SET READING = ?"), {123.456}));
-        QCOMPARE(column(db, QStringLiteral("SELECT READING FROM BASELINE_DATA_TEMP")), QStringList({"123.46", "123.46"}));
+        QCOMPARE(test::firstColumn(db, QStringLiteral("SELECT READING FROM BASELINE_DATA_TEMP")), QStringList({"123.46", "123.46"}));
         QVERIFY(!db.exec(QStringLiteral("UPDATE BASELINE_DATA_TEMP SET READING = ?"), {1234.5}));
         QCOMPARE(db.lastError().text, kValueTooLargeText);
 
@@ -154,12 +136,12 @@ private slots:
         QVERIFY(!emptyTable(db, QStringLiteral("ANALYSIS_RESULTS")));
         QVERIFY2(vestra::emptyTables(db, {QStringLiteral("PARAMETER_TYPE_RESULTS"), QStringLiteral("ANALYSIS_RESULTS")}),
                  qPrintable(db.lastError().text));
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS")), 0);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PARAMETER_TYPE_RESULTS")), 0);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS")), 0);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM PARAMETER_TYPE_RESULTS")), 0);
         QVERIFY(fill());
         QVERIFY(emptyTable(db, QStringLiteral("PARAMETER_TYPE_RESULTS")));
         QVERIFY2(emptyTable(db, QStringLiteral("ANALYSIS_RESULTS")), qPrintable(db.lastError().text));
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS")), 0);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS")), 0);
         QVERIFY(!emptyTable(db, QStringLiteral("ANALYSIS_RESULTS; DROP TABLE LOCATIONS")));
     }
 
@@ -175,11 +157,11 @@ private slots:
         for (const char* run : {"10", "9", "100"})
             QVERIFY(db.exec(QStringLiteral("INSERT INTO ANALYSIS_RUNS (BATCH_ID, RUN_ID) VALUES ('B', ?)"),
                             {QString::fromLatin1(run)}));
-        QCOMPARE(column(db, QStringLiteral("SELECT RUN_ID FROM ANALYSIS_RUNS ORDER BY %1").arg(toNumberSql("RUN_ID"))),
+        QCOMPARE(test::firstColumn(db, QStringLiteral("SELECT RUN_ID FROM ANALYSIS_RUNS ORDER BY %1").arg(toNumberSql("RUN_ID"))),
                  QStringList({"9", "10", "100"}));
-        QCOMPARE(column(db, QStringLiteral("SELECT MAX(%1) FROM ANALYSIS_RUNS").arg(toNumberSql("ANALYSIS_RUNS.RUN_ID"))),
+        QCOMPARE(test::firstColumn(db, QStringLiteral("SELECT MAX(%1) FROM ANALYSIS_RUNS").arg(toNumberSql("ANALYSIS_RUNS.RUN_ID"))),
                  QStringList({"100"}));
-        QCOMPARE(column(db, QStringLiteral("SELECT %1 / 8 FROM ANALYSIS_RUNS WHERE RUN_ID = '10'")
+        QCOMPARE(test::firstColumn(db, QStringLiteral("SELECT %1 / 8 FROM ANALYSIS_RUNS WHERE RUN_ID = '10'")
                                 .arg(toRealSql(engine, QStringLiteral("RUN_ID")))),
                  QStringList({"1.25"}));
 

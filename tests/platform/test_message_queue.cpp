@@ -16,8 +16,7 @@ namespace {
 
 int waiting(Database& db)
 {
-    Query q(db);
-    return q.exec(QStringLiteral("SELECT COUNT(*) FROM MESSAGES")) && q.next() ? q.value(0).toInt() : -1;
+    return test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM MESSAGES"));
 }
 
 std::unique_ptr<QProcess> startPeer(const QString& database, const QStringList& arguments)

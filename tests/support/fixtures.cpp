@@ -100,6 +100,24 @@ bool openFixture(Database& db, Engine engine, const QTemporaryDir& dir)
     return openEmpty(db, engine, dir) && ensureSchema(db);
 }
 
+int scalar(Database& db, const QString& sql, const QVariantList& values)
+{
+    Query q(db);
+    if (!q.exec(sql, values) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+QStringList firstColumn(Database& db, const QString& sql, const QVariantList& values)
+{
+    QStringList texts;
+    Query q(db);
+    if (q.exec(sql, values))
+        while (q.next())
+            texts << q.text(0);
+    return texts;
+}
+
 QString toolPath(const QString& name)
 {
     return QStringLiteral(VESTRA_TOOLS_DIR) + QLatin1Char('/') + name;

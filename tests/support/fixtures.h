@@ -43,6 +43,11 @@ bool openEmpty(Database& db, Engine engine, const QTemporaryDir& dir);
 // Opens an empty database and creates the program's schema.
 bool openFixture(Database& db, Engine engine, const QTemporaryDir& dir);
 
+// The first value of a query's first row as a whole number; -1 on failure.
+int scalar(Database& db, const QString& sql, const QVariantList& values = {});
+// The first value of every row of a query, as text.
+QStringList firstColumn(Database& db, const QString& sql, const QVariantList& values = {});
+
 // The path of a program built from tools/.
 QString toolPath(const QString& name);
 
