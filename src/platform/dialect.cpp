@@ -1,7 +1,6 @@
 #include "platform/dialect.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 namespace vestra {
 
@@ -127,24 +126,6 @@ bool transacted(Database& db, F f)
     if (!f())
         return false;
     return tx.commit();
-}
-
-// Tables whose foreign keys refer to `table`, on PostgreSQL (upper case).
-std::optional<QSet<QString>> referencingTables(Database& db, const QString& table)
-{
-    Query q(db);
-    if (!q.exec(QStringLiteral("SELECT upper(src.relname) FROM pg_constraint con "
-                               "JOIN pg_class src ON src.oid = con.conrelid "
-                               "JOIN pg_class dst ON dst.oid = con.confrelid "
-                               "JOIN pg_namespace n ON n.oid = dst.relnamespace "
-                               "WHERE con.contype = 'f' AND n.nspname = current_schema() "
-                               "AND upper(dst.relname) = upper(?)"),
-                {table}))
-        return std::nullopt;
-    QSet<QString> names;
-    while (q.next())
-        names.insert(q.text(0));
-    return names;
 }
 
 // SQLite cannot alter a column: its declaration and width check are rewritten
@@ -302,23 +283,8 @@ bool emptyTables(Database& db, const QStringList& tables)
 {
     if (!identifiersValid(db, tables))
         return false;
-    if (db.engine() == Engine::PostgreSQL) {
-        // TRUNCATE is far quicker on large tables, but refuses a table that a
-        // table outside the statement refers to, even an empty one.
-        QSet<QString> inStatement;
-        for (const QString& t : tables)
-            inStatement.insert(t.toUpper());
-        bool truncate = true;
-        for (const QString& t : tables) {
-            const auto referencing = referencingTables(db, t);
-            if (!referencing)
-                return false;
-            if (!(*referencing - inStatement).isEmpty())
-                truncate = false;
-        }
-        if (truncate)
-            return db.exec(QStringLiteral("TRUNCATE TABLE %1").arg(tables.join(QStringLiteral(", "))));
-    }
+    // DELETE rather than TRUNCATE on PostgreSQL too: TRUNCATE waits for every
+    // reader of the table, and an EDS tool may keep a read transaction open.
     return transacted(db, [&] {
         for (const QString& t : tables)
             if (!db.exec(QStringLiteral("DELETE FROM %1").arg(t)))

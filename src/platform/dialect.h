@@ -76,8 +76,8 @@ bool createTable(Database& db, const QString& table, const QList<ColumnDef>& col
 bool dropTableIfExists(Database& db, const QString& table);
 
 // Removes every row (in place of TRUNCATE TABLE). emptyTables() empties
-// several at once, children before parents, so that a table and the one whose
-// foreign key refers to it can be emptied together.
+// several in one transaction, in the order given: name a table whose foreign
+// key refers to another before that other.
 bool emptyTable(Database& db, const QString& table);
 bool emptyTables(Database& db, const QStringList& tables);
 
