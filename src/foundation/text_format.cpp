@@ -63,10 +63,14 @@ QString doubleText(double value)
     return QString::number(value, 'g', 15);
 }
 
-QString formatDate(const QDateTime& value, DateMask mask)
+QString formatDate(const QDateTime& dateTime, DateMask mask)
 {
-    if (!value.isValid())
+    // Times are wall-clock readings without a zone: format the date and time
+    // fields as they stand, also for a reading that falls in a daylight-saving
+    // gap of the machine's zone (which Qt calls an invalid local time).
+    if (!dateTime.date().isValid() || !dateTime.time().isValid())
         return {};
+    const QDateTime value(dateTime.date(), dateTime.time(), Qt::UTC);
     switch (mask) {
     case DateMask::DateTimeAmPm: return value.toString(QStringLiteral("MM/dd/yyyy hh:mm ap"));
     case DateMask::DateTime24: return value.toString(QStringLiteral("MM/dd/yyyy HH:mm"));

@@ -152,6 +152,20 @@ private slots:
         QCOMPARE(vestra::formatDate(*back, DateMask(mask)), text);
     }
 
+    void formatDateInDaylightSavingGap()
+    {
+        // 2:30 am on 14 March 2010 does not exist in New York local time, but a
+        // sensor logging standard time reports it.
+        const QByteArray previous = qgetenv("TZ");
+        qputenv("TZ", "America/New_York");
+        tzset();
+        const auto value = vestra::parseDate(QStringLiteral("03/14/2010 02:30 am"), DateMask::DateTimeAmPm);
+        const QString text = value ? vestra::formatDate(*value, DateMask::DateTimeAmPm) : QString();
+        qputenv("TZ", previous);
+        tzset();
+        QCOMPARE(text, QStringLiteral("03/14/2010 02:30 am"));
+    }
+
     void parseDate_data()
     {
         QTest::addColumn<QString>("text");
