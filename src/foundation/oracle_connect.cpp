@@ -91,7 +91,7 @@ bool ConnectOracle(AppContext& ctx, const QString& server, const QString& user, 
         if (ctx.sharedConnection)
             ctx.sharedConnection->close();
         ctx.connectFailed = true;
-        ctx.dialogs.message(QStringLiteral("The database name may not contain the characters ; { or }."),
+        ctx.dialogs.message(QStringLiteral("The database name may not contain the characters ; { or }, control characters or a password."),
                             Buttons::Ok, Icon::Exclamation, kDatabaseConnectTitle);
     } else {
         connected = connectShared(ctx);

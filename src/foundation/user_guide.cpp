@@ -93,7 +93,7 @@ VESTRA says <i>Oracle Server is not connected.</i> and asks you to connect from 
   <li>the address of a PostgreSQL server database, for example
   <tt>postgresql://dbhost:5432/vestra</tt>, to share one database between several analysts.</li>
   </ul>
-  The name may not contain the characters <tt>;</tt>, <tt>{</tt> or <tt>}</tt>.</li>
+  The name may not contain the characters <tt>;</tt>, <tt>{</tt> or <tt>}</tt>, control characters or a password: the account and password go in their own boxes.</li>
 <li><b>User Account</b> and <b>Password</b>: your account on the PostgreSQL server. An embedded
 database file needs neither.</li>
 </ul>

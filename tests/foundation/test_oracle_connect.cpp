@@ -24,7 +24,7 @@ private slots:
             << "   " << QStringList{"Server name required."} << true << "first.db";
         QTest::newRow("a name carrying attributes fails clearly")
             << "x.db;Driver={PostgreSQL}"
-            << QStringList{"The database name may not contain the characters ; { or }.",
+            << QStringList{"The database name may not contain the characters ; { or }, control characters or a password.",
                            "Connection to Oracle Server failed.\n\n"}
             << false << "x.db;Driver={PostgreSQL}";
         QTest::newRow("a new database file connects")
