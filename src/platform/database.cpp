@@ -1,5 +1,7 @@
 #include "platform/database.h"
 
+#include "platform/program_folder.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
@@ -233,9 +235,24 @@ void Database::failOpen()
     db.close();
 }
 
-bool Database::openSQLite(const QString& path)
+// A SQLite file named relative to the home folder ("~/...") or to nothing
+// ("vestra.db") resolves the same way whatever the working folder: the latter
+// lies in the program folder.
+QString sqliteFilePath(const QString& typed)
+{
+    if (typed == QLatin1String("~"))
+        return QDir::homePath();
+    if (typed.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + typed.mid(1);
+    if (QDir::isRelativePath(typed))
+        return QDir(programFolder()).filePath(typed);
+    return typed;
+}
+
+bool Database::openSQLite(const QString& typedPath)
 {
     m_engine = Engine::SQLite;
+    const QString path = sqliteFilePath(typedPath);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     if (!path.isEmpty())
         QDir().mkpath(QFileInfo(path).absolutePath());

@@ -39,6 +39,10 @@ inline const QString kTransactionAbortedText =
 // carries a password (the password lives in the settings, never in the string).
 QString connectStringFor(const QString& databaseName);
 
+// Where a SQLite database name points: "~/" is the home folder, a relative
+// name lies in the program folder, an absolute path stays as it is.
+QString sqliteFilePath(const QString& typed);
+
 // The shared connection: one database handle with the conventions every
 // statement of the program relies on:
 // - every value is a '?' parameter; an empty text is bound as NULL (and NULL

@@ -6,6 +6,7 @@
 #include "support/fixtures.h"
 
 #include <QFile>
+#include <QDir>
 #include <QTest>
 #include <time.h>
 
@@ -78,6 +79,22 @@ private slots:
         QVERIFY(!db.open(vestra::connectStringFor(notADatabase), {}, {}));
         QVERIFY(!db.isOpen());
         QVERIFY(db.lastError().text.contains(QLatin1String("not a database")));
+    }
+
+    void relativeSQLiteNamesLieInTheProgramFolder()
+    {
+        auto dir = test::tempDir();
+        const QByteArray previous = qgetenv("VESTRA_HOME");
+        qputenv("VESTRA_HOME", dir->path().toLocal8Bit());
+        QCOMPARE(vestra::sqliteFilePath(QStringLiteral("data/v.db")), dir->filePath(QStringLiteral("data/v.db")));
+        QCOMPARE(vestra::sqliteFilePath(QStringLiteral("~/v.db")), QDir::homePath() + QStringLiteral("/v.db"));
+        QCOMPARE(vestra::sqliteFilePath(QStringLiteral("/abs/v.db")), QStringLiteral("/abs/v.db"));
+        {
+            Database db;
+            QVERIFY(db.open(vestra::connectStringFor(QStringLiteral("rel.db")), {}, {}));
+        }
+        qputenv("VESTRA_HOME", previous);
+        QVERIFY(QFile::exists(dir->filePath(QStringLiteral("rel.db"))));
     }
 
     void closedConnectionFailsCleanly()
