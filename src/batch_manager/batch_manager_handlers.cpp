@@ -96,10 +96,13 @@ BatchManagerHandlers::BatchManagerHandlers(MainMenu& menu, AppContext& ctx)
     for (int k = 0; k < 3; ++k)
         onLeave(p.BatchMgrPatternID[k], [this, k] { BatchMgrPatternID_LostFocus(k); });
     // Profiles 4 and 5 check every edit of their text; a choice from the list
-    // is no edit.
-    for (int k = 3; k < 5; ++k)
+    // is no edit. Inline completion would write an id into a box the check
+    // has just emptied, so these two complete nothing.
+    for (int k = 3; k < 5; ++k) {
+        p.BatchMgrPatternID[k]->setCompleter(nullptr);
         connect(p.BatchMgrPatternID[k]->lineEdit(), &QLineEdit::textEdited, this,
                 [this, k] { BatchMgrPatternID_Change(k); });
+    }
     connect(p.BatchMgrPollingInterval, &QLineEdit::textChanged, this, [this] { BatchMgrPollingInterval_Change(); });
     connect(p.StartDateButton, &QPushButton::clicked, this, [this] { StartDateButton_Click(); });
     connect(p.EndDateButton, &QPushButton::clicked, this, [this] { EndDateButton_Click(); });
