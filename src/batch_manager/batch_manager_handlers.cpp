@@ -129,6 +129,16 @@ void BatchManagerHandlers::recount()
     m_page.NumberOfRuns->setText(QString::number(CountPlannedRuns(readBatchEntries(m_page))));
 }
 
+FieldCheck BatchManagerHandlers::checkThenRecount(const std::function<FieldCheck(BatchEntries&)>& check)
+{
+    BatchEntries e = readBatchEntries(m_page);
+    const FieldCheck result = check(e);
+    showBatchEntries(m_page, e);
+    if (result == FieldCheck::Passed)
+        recount();
+    return result;
+}
+
 void BatchManagerHandlers::BatchMgrBatchID_LostFocus()
 {
     showText(m_page.BatchMgrBatchID, m_page.BatchMgrBatchID->text().toUpper());
@@ -145,61 +155,48 @@ void BatchManagerHandlers::BatchMgrLocationID_LostFocus()
 
 void BatchManagerHandlers::BatchMgrStartDate_LostFocus()
 {
-    if (CheckBatchDate(m_ctx.dialogs, m_page.BatchMgrStartDate->text(),
-                       QStringLiteral("Batch Start Date must be a valid date."))
-        == FieldCheck::Passed)
-        recount();
+    checkThenRecount([this](BatchEntries& e) {
+        return CheckBatchDate(m_ctx.dialogs, e.startDate, QStringLiteral("Batch Start Date must be a valid date."));
+    });
 }
 
 void BatchManagerHandlers::BatchMgrEndDate_LostFocus()
 {
-    if (CheckBatchDate(m_ctx.dialogs, m_page.BatchMgrEndDate->text(),
-                       QStringLiteral("Batch End Date must be a valid date."))
-        == FieldCheck::Passed)
-        recount();
+    checkThenRecount([this](BatchEntries& e) {
+        return CheckBatchDate(m_ctx.dialogs, e.endDate, QStringLiteral("Batch End Date must be a valid date."));
+    });
 }
 
 void BatchManagerHandlers::BatchMgrEventStart_LostFocus(int index)
 {
-    if (CheckEventStart(m_ctx.dialogs, readBatchEntries(m_page), index) == FieldCheck::Passed)
-        recount();
+    checkThenRecount([this, index](BatchEntries& e) { return CheckEventStart(m_ctx.dialogs, e, index); });
 }
 
 void BatchManagerHandlers::BatchMgrContaminantID_LostFocus(int row)
 {
-    BatchEntries e = readBatchEntries(m_page);
-    const FieldCheck check = CheckContaminant(m_ctx.dialogs, e, row, listOf(m_page.BatchMgrContaminantID[row]));
-    showBatchEntries(m_page, e);
-    if (check == FieldCheck::Passed)
-        recount();
+    checkThenRecount([this, row](BatchEntries& e) {
+        return CheckContaminant(m_ctx.dialogs, e, row, listOf(m_page.BatchMgrContaminantID[row]));
+    });
 }
 
 void BatchManagerHandlers::BatchMgrConcentration_LostFocus(int row)
 {
-    BatchEntries e = readBatchEntries(m_page);
-    const FieldCheck check = CheckConcentration(m_ctx.dialogs, e, row);
-    showBatchEntries(m_page, e);
-    if (check == FieldCheck::Passed)
-        recount();
+    checkThenRecount([this, row](BatchEntries& e) { return CheckConcentration(m_ctx.dialogs, e, row); });
 }
 
 void BatchManagerHandlers::BatchMgrPatternID_LostFocus(int index)
 {
-    BatchEntries e = readBatchEntries(m_page);
-    const FieldCheck check = CheckEventProfile(m_ctx.dialogs, e, index, listOf(m_page.BatchMgrPatternID[index]));
-    showBatchEntries(m_page, e);
-    if (check == FieldCheck::Passed)
-        recount();
+    checkThenRecount([this, index](BatchEntries& e) {
+        return CheckEventProfile(m_ctx.dialogs, e, index, listOf(m_page.BatchMgrPatternID[index]));
+    });
 }
 
 void BatchManagerHandlers::BatchMgrPatternID_Change(int index)
 {
-    BatchEntries e = readBatchEntries(m_page);
-    const FieldCheck check = CheckEventProfile(m_ctx.dialogs, e, index, listOf(m_page.BatchMgrPatternID[index]));
-    showBatchEntries(m_page, e);
-    if (check == FieldCheck::Passed)
-        recount();
-    else if (e.profiles[index].isEmpty())
+    const FieldCheck check = checkThenRecount([this, index](BatchEntries& e) {
+        return CheckEventProfile(m_ctx.dialogs, e, index, listOf(m_page.BatchMgrPatternID[index]));
+    });
+    if (check == FieldCheck::Stopped && m_page.BatchMgrPatternID[index]->currentText().isEmpty())
         BatchMgrPatternID_Change(index); // emptying the box is a change of its text too
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch_manager/batch_entries.h"
+#include "batch_manager/batch_fields.h"
 
 #include <QHash>
 #include <QObject>
@@ -46,6 +47,9 @@ protected:
 
 private:
     void recount();
+    // Runs a field's check on the page's entries, shows the boxes it emptied
+    // and recounts when it passed.
+    FieldCheck checkThenRecount(const std::function<FieldCheck(BatchEntries&)>& check);
     void onLeave(QObject* control, std::function<void()> handler);
 
     MainMenu& m_menu;

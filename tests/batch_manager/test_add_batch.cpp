@@ -10,12 +10,6 @@ using namespace vestra;
 
 namespace {
 
-#define OPEN_LIBRARY(lib, engine)                                                                                      \
-    if ((engine) == Engine::PostgreSQL && !test::postgresConfigured())                                                 \
-        QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");                          \
-    test::BatchLibrary lib;                                                                                            \
-    QVERIFY2(lib.open(engine), qPrintable(lib.db.lastError().text))
-
 NewBatch validBatch()
 {
     return {QStringLiteral("IMP1"), QStringLiteral("L1"), QStringLiteral("03/07/2010"), QStringLiteral(" 03/08/2010 "),
@@ -36,17 +30,12 @@ class TestAddBatch : public QObject {
     Q_OBJECT
 
 private slots:
-    void storesWholeDaysAndPollingRate_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        QTest::newRow("sqlite") << Engine::SQLite;
-        QTest::newRow("postgresql") << Engine::PostgreSQL;
-    }
+    void storesWholeDaysAndPollingRate_data() { test::engineRows(); }
 
     void storesWholeDaysAndPollingRate()
     {
         QFETCH(Engine, engine);
-        OPEN_LIBRARY(lib, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
         QVERIFY(AddBatchRow(lib.ctx, validBatch()));
         QCOMPARE(lib.dialogs.messages(), QStringList());
         Query q(lib.db);
@@ -90,7 +79,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, message);
-        OPEN_LIBRARY(lib, Engine::SQLite);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         NewBatch b = validBatch();
         QString* target = field == QLatin1String("location") ? &b.locationId
             : field == QLatin1String("start")                ? &b.startDate
@@ -108,7 +97,7 @@ private slots:
 
     void dialog()
     {
-        OPEN_LIBRARY(lib, Engine::SQLite);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         AddBatch dlg(lib.ctx);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Add a Batch ID"));
         QVERIFY(!dlg.BatchID->isEnabled());
@@ -141,7 +130,7 @@ private slots:
 
     void leavingADateBoxChecksIt()
     {
-        OPEN_LIBRARY(lib, Engine::SQLite);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         AddBatch dlg(lib.ctx);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -156,7 +145,7 @@ private slots:
 
     void cancelWritesNothing()
     {
-        OPEN_LIBRARY(lib, Engine::SQLite);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         AddBatch dlg(lib.ctx);
         dlg.BatchID->setText(QStringLiteral("IMP3"));
         dlg.show();

@@ -8,19 +8,6 @@ using namespace vestra;
 
 namespace {
 
-#define OPEN_LIBRARY(lib, engine)                                                                                      \
-    if ((engine) == Engine::PostgreSQL && !test::postgresConfigured())                                                 \
-        QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");                          \
-    test::BatchLibrary lib;                                                                                            \
-    QVERIFY2(lib.open(engine), qPrintable(lib.db.lastError().text))
-
-void engineRows()
-{
-    QTest::addColumn<Engine>("engine");
-    QTest::newRow("sqlite") << Engine::SQLite;
-    QTest::newRow("postgresql") << Engine::PostgreSQL;
-}
-
 // Two event starts x two contaminants x three profiles.
 BatchEntries thirteenRuns()
 {
@@ -59,11 +46,11 @@ class TestBatchCreation : public QObject {
     Q_OBJECT
 
 private slots:
-    void thirteenRunsNumberedAfterTheHighest_data() { engineRows(); }
+    void thirteenRunsNumberedAfterTheHighest_data() { test::engineRows(); }
     void thirteenRunsNumberedAfterTheHighest()
     {
         QFETCH(Engine, engine);
-        OPEN_LIBRARY(lib, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
         QVERIFY(addOldRuns(lib.db, {QStringLiteral("9"), QStringLiteral("10")}));
         BatchEntries e = thirteenRuns();
         int reloads = 0;
@@ -143,7 +130,7 @@ private slots:
     {
         QFETCH(BatchEntries, entries);
         QFETCH(int, runs);
-        OPEN_LIBRARY(lib, Engine::SQLite);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         QCOMPARE(int(CreateBatchAndRuns(lib.ctx, entries)), runs);
         // An empty table: the baseline run is number 1; the numbers run on.
         QCOMPARE(runDescription(lib.db, 1), QStringLiteral("1-Baseline"));
@@ -181,7 +168,7 @@ private slots:
         QFETCH(BatchEntries, entries);
         QFETCH(QString, message);
         QFETCH(QString, title);
-        OPEN_LIBRARY(lib, Engine::SQLite);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         QVERIFY(addOldRuns(lib.db, {}));
         QCOMPARE(int(CreateBatchAndRuns(lib.ctx, entries)), 0);
         QCOMPARE(lib.dialogs.messages(), QStringList{message});
@@ -207,7 +194,7 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(int, failAt);
         QFETCH(QString, failure);
-        OPEN_LIBRARY(lib, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
         QVERIFY(addOldRuns(lib.db, {QStringLiteral("3")}));
         BatchEntries e = thirteenRuns();
         CreateBatchOptions options;
@@ -231,11 +218,11 @@ private slots:
 
     // While a creation numbers its runs, a second analyst's program cannot
     // write runs (and so cannot take the same numbers) until it commits.
-    void numberingLocksOutOtherWriters_data() { engineRows(); }
+    void numberingLocksOutOtherWriters_data() { test::engineRows(); }
     void numberingLocksOutOtherWriters()
     {
         QFETCH(Engine, engine);
-        OPEN_LIBRARY(lib, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
         QVERIFY(addOldRuns(lib.db, {QStringLiteral("1")}));
         Database other;
         QVERIFY2(test::openSecondConnection(other, lib.db), qPrintable(other.lastError().text));
@@ -256,7 +243,7 @@ private slots:
 
     void nonNumericRunIdRefused()
     {
-        OPEN_LIBRARY(lib, Engine::SQLite);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         QVERIFY(addOldRuns(lib.db, {QStringLiteral("7"), QStringLiteral("R8")}));
         BatchEntries e = test::oneRunEntries();
         QCOMPARE(int(CreateBatchAndRuns(lib.ctx, e)), 0);
@@ -264,11 +251,11 @@ private slots:
         QCOMPARE(test::countRows(lib.db, QStringLiteral("SELECT Batch_ID FROM Analysis_Batches WHERE Batch_ID='B1'")), 0);
     }
 
-    void insertRunOnItsOwn_data() { engineRows(); }
+    void insertRunOnItsOwn_data() { test::engineRows(); }
     void insertRunOnItsOwn()
     {
         QFETCH(Engine, engine);
-        OPEN_LIBRARY(lib, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
         QVERIFY(addOldRuns(lib.db, {}));
         QVERIFY(InsertRun(lib.ctx, QStringLiteral("OLD"), 5, QStringLiteral("5-03/07/2010 01:30 pm-CN-5-PAT1-0"), false,
                           QStringLiteral("03/07/2010 01:30 pm"), QStringLiteral("CN"), QStringLiteral("5"),
@@ -314,7 +301,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, title);
         QFETCH(int, runs);
-        OPEN_LIBRARY(lib, Engine::SQLite);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         QVERIFY(addOldRuns(lib.db, {}));
         BatchEntries e = test::oneRunEntries();
         e.batchId = batchId;
@@ -341,7 +328,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         QFETCH(bool, yes);
-        OPEN_LIBRARY(lib, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
         BatchEntries e = test::oneRunEntries();
         e.pollingInterval = QStringLiteral("5");
         e.eventStarts[0] = QStringLiteral("03/07/2010 12:03 am");

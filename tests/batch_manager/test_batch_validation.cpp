@@ -11,19 +11,6 @@ const QString kMoveQuestion = QStringLiteral(
     "One of the specified Event Start Timestep does not match the polling interval, do you want the program to "
     "update it to the next time step?");
 
-void engineRows()
-{
-    QTest::addColumn<Engine>("engine");
-    QTest::newRow("sqlite") << Engine::SQLite;
-    QTest::newRow("postgresql") << Engine::PostgreSQL;
-}
-
-#define OPEN_LIBRARY(lib, engine)                                                                                      \
-    if ((engine) == Engine::PostgreSQL && !test::postgresConfigured())                                                 \
-        QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");                          \
-    test::BatchLibrary lib;                                                                                            \
-    QVERIFY2(lib.open(engine), qPrintable(lib.db.lastError().text))
-
 } // namespace
 
 class TestBatchValidation : public QObject {
@@ -98,7 +85,7 @@ private slots:
         QFETCH(int, interval);
         QFETCH(QString, message);
         for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
-            OPEN_LIBRARY(lib, engine);
+            OPEN_BATCH_LIBRARY(lib, engine);
             QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Analysis_Batches (Batch_ID) VALUES ('OLD')")));
             BatchEntries e = entries;
             QString text;
@@ -108,11 +95,11 @@ private slots:
         }
     }
 
-    void passesWithGapsAndOddProfiles_data() { engineRows(); }
+    void passesWithGapsAndOddProfiles_data() { test::engineRows(); }
     void passesWithGapsAndOddProfiles()
     {
         QFETCH(Engine, engine);
-        OPEN_LIBRARY(lib, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
         BatchEntries e = test::oneRunEntries();
         // Event start equal to the start bound, a profile unknown to PATTERNS
         // (it needs no steps), and a third start after a blank second one that
@@ -127,11 +114,11 @@ private slots:
 
     // 12:03 am on a 5-minute grid: one question for the two profiles and the
     // two contaminant rows; Yes moves the start to 12:05 am.
-    void offGridStartMovedOnYes_data() { engineRows(); }
+    void offGridStartMovedOnYes_data() { test::engineRows(); }
     void offGridStartMovedOnYes()
     {
         QFETCH(Engine, engine);
-        OPEN_LIBRARY(lib, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
         BatchEntries e = test::oneRunEntries();
         e.eventStarts[0] = QStringLiteral("03/07/2010 12:03 am");
         e.contaminants[1] = QStringLiteral("HG");
@@ -151,7 +138,7 @@ private slots:
 
     void offGridStartKeptOnNo()
     {
-        OPEN_LIBRARY(lib, Engine::SQLite);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         BatchEntries e = test::oneRunEntries();
         e.eventStarts[0] = QStringLiteral("03/07/2010 12:03 am");
         lib.dialogs.answer(Answer::No);
@@ -165,7 +152,7 @@ private slots:
     // combination fails.
     void movedStartKeptWhenLaterCheckFails()
     {
-        OPEN_LIBRARY(lib, Engine::SQLite);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         BatchEntries e = test::oneRunEntries();
         e.endDate = e.startDate;
         e.eventStarts = {QStringLiteral("03/07/2010 06:01 am"), QStringLiteral("03/07/2010 11:57 pm"), QString()};
@@ -208,7 +195,7 @@ private slots:
         QFETCH(QString, extension);
         QFETCH(bool, passes);
         QFETCH(QString, after);
-        OPEN_LIBRARY(lib, Engine::SQLite);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         QString eventStart = start;
         QString message = QStringLiteral("as passed");
         QCOMPARE(ValidateEventStart(lib.ctx, eventStart, QStringLiteral("03/07/2010 12:00 am"),

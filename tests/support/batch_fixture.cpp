@@ -2,6 +2,8 @@
 
 #include "platform/settings_store.h"
 
+#include <QTest>
+
 namespace vestra::test {
 
 namespace {
@@ -82,6 +84,13 @@ bool openSecondConnection(Database& second, Database& first)
     const QString url = QStringLiteral("postgresql://%1:%2/%3").arg(h.hostName()).arg(h.port()).arg(h.databaseName());
     return second.open(connectStringFor(url), qEnvironmentVariable("VESTRA_TEST_PG_USER"),
                        qEnvironmentVariable("VESTRA_TEST_PG_PASSWORD"));
+}
+
+void engineRows()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::newRow("sqlite") << Engine::SQLite;
+    QTest::newRow("postgresql") << Engine::PostgreSQL;
 }
 
 int countRows(Database& db, const QString& sql, const QVariantList& values)

@@ -41,4 +41,15 @@ bool openSecondConnection(Database& second, Database& first);
 // How many rows a query returns.
 int countRows(Database& db, const QString& sql, const QVariantList& values = {});
 
+// Adds the data column "engine" with a row for each engine.
+void engineRows();
+
 } // namespace vestra::test
+
+// Opens a BatchLibrary named `lib` on the engine; a missing PostgreSQL test
+// server is a failure.
+#define OPEN_BATCH_LIBRARY(lib, engine)                                                                                \
+    if ((engine) == vestra::Engine::PostgreSQL && !vestra::test::postgresConfigured())                                 \
+        QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");                          \
+    vestra::test::BatchLibrary lib;                                                                                    \
+    QVERIFY2(lib.open(engine), qPrintable(lib.db.lastError().text))
