@@ -5,13 +5,12 @@
 #include "batch_manager/field_leave.h"
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
+#include "foundation/utilities.h"
 #include "main_window/page_widgets.h"
 #include "platform/mouse_pointer.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 
 namespace vestra {
 
@@ -151,8 +150,7 @@ AddBatch::AddBatch(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
     loadLists();
 
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    CenterForm(*this);
 }
 
 void AddBatch::loadLists()
