@@ -1,9 +1,11 @@
 #include "batch_manager/add_batch.h"
 
+#include "batch_manager/batch_calendar.h"
 #include "batch_manager/batch_entries.h"
 #include "batch_manager/batch_validation.h"
 #include "batch_manager/field_leave.h"
 #include "foundation/app_context.h"
+#include "foundation/calendar.h"
 #include "foundation/text_format.h"
 #include "foundation/utilities.h"
 #include "main_window/page_widgets.h"
@@ -192,15 +194,20 @@ void AddBatch::AddButton_Click()
         accept();
 }
 
+void AddBatch::showCalendar(const QString& dateColumn, const QString& preset)
+{
+    showBatchCalendar(this, dateColumn, kAddBatchStartDate, StartDate, kAddBatchEndDate, EndDate, preset);
+}
+
 void AddBatch::StartDateButton_Click()
 {
-    // To be connected: the Calendar window with DateColumn "AddBatchStartDate", shown modally.
+    showCalendar(kAddBatchStartDate);
     EndDate->setText(StartDate->text());
 }
 
 void AddBatch::EndDateButton_Click()
 {
-    // To be connected: the Calendar window with DateColumn "AddBatchEndDate", preset to StartDate's text.
+    showCalendar(kAddBatchEndDate, StartDate->text());
 }
 
 void AddBatch::checkDateBox(QLineEdit* box, const QString& message)

@@ -55,6 +55,7 @@ protected:
 
 private:
     void loadLists();
+    void showCalendar(const QString& dateColumn, const QString& preset = QString());
     void checkDateBox(QLineEdit* box, const QString& message);
 
     AppContext& m_ctx;

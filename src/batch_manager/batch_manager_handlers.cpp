@@ -1,10 +1,12 @@
 #include "batch_manager/batch_manager_handlers.h"
 
+#include "batch_manager/batch_calendar.h"
 #include "batch_manager/batch_creation.h"
 #include "batch_manager/batch_fields.h"
 #include "batch_manager/field_leave.h"
 #include "foundation/app_context.h"
-#include "foundation/text_format.h"
+#include "foundation/calendar.h"
+#include "foundation/date_time_calendar.h"
 #include "main_window/batch_manager_page.h"
 #include "main_window/main_menu.h"
 
@@ -207,26 +209,28 @@ void BatchManagerHandlers::BatchMgrPollingInterval_Change()
         m_ctx.dialogs.info(message, QStringLiteral("Create Batch Runs"));
 }
 
+void BatchManagerHandlers::showCalendar(const QString& dateColumn, const QString& preset)
+{
+    showBatchCalendar(m_page.window(), dateColumn, kBatchMgrStartDate, m_page.BatchMgrStartDate, kBatchMgrEndDate,
+                      m_page.BatchMgrEndDate, preset);
+}
+
 void BatchManagerHandlers::StartDateButton_Click()
 {
-    // To be connected: the Calendar window with DateColumn "BatchMgrStartDate", shown modally.
+    showCalendar(kBatchMgrStartDate);
     m_page.BatchMgrEndDate->setText(m_page.BatchMgrStartDate->text());
 }
 
 void BatchManagerHandlers::EndDateButton_Click()
 {
-    // To be connected: the Calendar window with DateColumn "BatchMgrEndDate", preset to BatchMgrStartDate's text.
+    showCalendar(kBatchMgrEndDate, m_page.BatchMgrStartDate->text());
 }
 
 void BatchManagerHandlers::EventStartButton_Click(int index)
 {
-    const QString startValue = index == 0 ? formatDate(QDateTime::currentDateTime(), DateMask::DateTimeAmPm)
-                                          : m_page.BatchMgrEventStart[0]->text();
-    Q_UNUSED(startValue);
-    // To be connected: picked = ShowDateTimePicker(IncludeTime yes, startValue).
-    const QString picked;
-    if (!picked.isEmpty())
-        m_page.BatchMgrEventStart[index]->setText(picked);
+    const QVariant startValue =
+        index == 0 ? QVariant(QDateTime::currentDateTime()) : QVariant(m_page.BatchMgrEventStart[0]->text());
+    PickDateTimeInto(*m_page.BatchMgrEventStart[index], startValue, m_page.window());
 }
 
 void BatchManagerHandlers::CreateBatchRunsButton_Click()

@@ -47,6 +47,9 @@ protected:
 
 private:
     void recount();
+    // Shows the Calendar window modally for the box `dateColumn` names, opened
+    // on `preset` when one is given.
+    void showCalendar(const QString& dateColumn, const QString& preset = QString());
     // Runs a field's check on the page's entries, shows the boxes it emptied
     // and recounts when it passed.
     FieldCheck checkThenRecount(const std::function<FieldCheck(BatchEntries&)>& check);

@@ -1,6 +1,9 @@
 #include "batch_manager/add_batch.h"
+#include "foundation/calendar.h"
 #include "support/batch_fixture.h"
+#include "support/main_window_fixture.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,21 +19,13 @@ NewBatch validBatch()
             QStringLiteral("CFG1"), QStringLiteral("12")};
 }
 
-QStringList items(const QComboBox* combo)
-{
-    QStringList out;
-    for (int i = 0; i < combo->count(); ++i)
-        out << combo->itemText(i);
-    return out;
-}
-
 } // namespace
 
 class TestAddBatch : public QObject {
     Q_OBJECT
 
 private slots:
-    void storesWholeDaysAndPollingRate_data() { test::engineRows(); }
+    void storesWholeDaysAndPollingRate_data() { test::addEngineRows(); }
 
     void storesWholeDaysAndPollingRate()
     {
@@ -102,16 +97,32 @@ private slots:
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Add a Batch ID"));
         QVERIFY(!dlg.BatchID->isEnabled());
         QCOMPARE(dlg.PollingInterval->text(), QString());
-        QCOMPARE(items(dlg.LocationID), (QStringList{QStringLiteral("L1"), QStringLiteral("L2")}));
-        QCOMPARE(items(dlg.ConfigurationID), (QStringList{QStringLiteral("Setpoint Algorithm"),
+        QCOMPARE(test::comboEntries(dlg.LocationID), (QStringList{QStringLiteral("L1"), QStringLiteral("L2")}));
+        QCOMPARE(test::comboEntries(dlg.ConfigurationID), (QStringList{QStringLiteral("Setpoint Algorithm"),
                                                           QStringLiteral("Setpoint Sensitivity Analysis"),
                                                           QStringLiteral("CFG1")}));
         QCOMPARE(dlg.LocationID->currentText(), QString());
 
         dlg.BatchID->setText(QStringLiteral("IMP2"));
-        dlg.StartDate->setText(QStringLiteral("03/08/2010"));
+        // A day picked for the start is the end too: a one-day batch.
+        test::onNextModal(&dlg, [](QDialog* shown) {
+            auto* calendar = qobject_cast<Calendar*>(shown);
+            QVERIFY(calendar);
+            calendar->Calendar1->setSelectedDate(QDate(2010, 3, 8));
+            emit calendar->Calendar1->clicked(QDate(2010, 3, 8));
+        });
         QTest::mouseClick(dlg.StartDateButton, Qt::LeftButton);
+        QCOMPARE(dlg.StartDate->text(), QStringLiteral("03/08/2010"));
         QCOMPARE(dlg.EndDate->text(), QStringLiteral("03/08/2010"));
+
+        // The end date's calendar opens on the start date.
+        QDate opened;
+        test::onNextModal(&dlg, [&](QDialog* shown) {
+            opened = qobject_cast<Calendar*>(shown)->Calendar1->selectedDate();
+            shown->reject();
+        });
+        QTest::mouseClick(dlg.EndDateButton, Qt::LeftButton);
+        QCOMPARE(opened, QDate(2010, 3, 8));
         dlg.LocationID->setCurrentIndex(0);
         dlg.ConfigurationID->setCurrentIndex(0);
         dlg.PollingInterval->setText(QStringLiteral("2.5"));

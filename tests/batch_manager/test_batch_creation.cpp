@@ -1,6 +1,7 @@
 #include "batch_manager/batch_creation.h"
 #include "platform/mouse_pointer.h"
 #include "support/batch_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include <QTest>
 
@@ -46,7 +47,7 @@ class TestBatchCreation : public QObject {
     Q_OBJECT
 
 private slots:
-    void thirteenRunsNumberedAfterTheHighest_data() { test::engineRows(); }
+    void thirteenRunsNumberedAfterTheHighest_data() { test::addEngineRows(); }
     void thirteenRunsNumberedAfterTheHighest()
     {
         QFETCH(Engine, engine);
@@ -218,7 +219,7 @@ private slots:
 
     // While a creation numbers its runs, a second analyst's program cannot
     // write runs (and so cannot take the same numbers) until it commits.
-    void numberingLocksOutOtherWriters_data() { test::engineRows(); }
+    void numberingLocksOutOtherWriters_data() { test::addEngineRows(); }
     void numberingLocksOutOtherWriters()
     {
         QFETCH(Engine, engine);
@@ -251,7 +252,7 @@ private slots:
         QCOMPARE(test::countRows(lib.db, QStringLiteral("SELECT Batch_ID FROM Analysis_Batches WHERE Batch_ID='B1'")), 0);
     }
 
-    void insertRunOnItsOwn_data() { test::engineRows(); }
+    void insertRunOnItsOwn_data() { test::addEngineRows(); }
     void insertRunOnItsOwn()
     {
         QFETCH(Engine, engine);

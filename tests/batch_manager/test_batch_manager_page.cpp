@@ -1,10 +1,13 @@
-#include "app/main_window_factory.h"
+#include "foundation/calendar.h"
+#include "foundation/date_time_calendar.h"
 #include "batch_manager/batch_manager_handlers.h"
 #include "main_window/batch_manager_page.h"
 #include "main_window/main_menu.h"
 #include "support/batch_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,16 +21,16 @@ namespace {
 // The main window on the library, its lists loaded and the Batch Manager page
 // shown and active.
 struct PageFixture {
-    test::BatchLibrary lib;
-    std::unique_ptr<MainMenu> menu;
+    test::MainWindowFixture lib;
+    MainMenu* menu = nullptr;
     BatchManagerPage* page = nullptr;
     BatchManagerHandlers* handlers = nullptr;
 
     bool open()
     {
-        if (!lib.open(Engine::SQLite))
+        if (!lib.open(Engine::SQLite) || !test::seedBatchLibrary(lib.db))
             return false;
-        menu = createMainMenu(lib.ctx);
+        menu = lib.menu.get();
         menu->LoadLocations();
         menu->LoadConfigurationIDs(QString());
         menu->LoadContaminantIDs();
@@ -37,7 +40,7 @@ struct PageFixture {
         handlers = page->findChild<BatchManagerHandlers*>();
         menu->show();
         menu->activateWindow();
-        return handlers && QTest::qWaitForWindowActive(menu.get());
+        return handlers && QTest::qWaitForWindowActive(menu);
     }
 
     // The user puts the focus in a control, and moves it on to the next.
@@ -189,12 +192,73 @@ private slots:
         QCOMPARE(f.page->BatchMgrPollingInterval->text(), QStringLiteral("15"));
     }
 
+    // The start date's calendar writes the day picked and the end date follows;
+    // closed without a pick, the start date's text (the prompt too) is copied.
     void startDateButtonCopiesIntoEndDate()
     {
         OPEN_PAGE(f);
         f.page->BatchMgrEndDate->setText(QStringLiteral("03/08/2010"));
+        test::onNextModal(f.menu, [](QDialog* shown) { shown->reject(); });
         QTest::mouseClick(f.page->StartDateButton, Qt::LeftButton);
         QCOMPARE(f.page->BatchMgrEndDate->text(), QStringLiteral("mm/dd/yyyy"));
+
+        test::onNextModal(f.menu, [](QDialog* shown) {
+            auto* calendar = qobject_cast<Calendar*>(shown);
+            QVERIFY(calendar);
+            QCOMPARE(calendar->DateColumn, QStringLiteral("BatchMgrStartDate"));
+            calendar->Calendar1->setSelectedDate(QDate(2010, 3, 7));
+            emit calendar->Calendar1->clicked(QDate(2010, 3, 7));
+        });
+        QTest::mouseClick(f.page->StartDateButton, Qt::LeftButton);
+        QCOMPARE(f.page->BatchMgrStartDate->text(), QStringLiteral("03/07/2010"));
+        QCOMPARE(f.page->BatchMgrEndDate->text(), QStringLiteral("03/07/2010"));
+        QCOMPARE(f.page->NumberOfRuns->text(), QStringLiteral("0"));
+    }
+
+    // The end date's calendar opens on the start date and writes the end date.
+    void endDateButtonPicksTheEnd()
+    {
+        OPEN_PAGE(f);
+        f.page->BatchMgrStartDate->setText(QStringLiteral("03/07/2010"));
+        QDate opened;
+        test::onNextModal(f.menu, [&](QDialog* shown) {
+            auto* calendar = qobject_cast<Calendar*>(shown);
+            opened = calendar->Calendar1->selectedDate();
+            calendar->Calendar1->setSelectedDate(QDate(2010, 3, 9));
+            emit calendar->Calendar1->clicked(QDate(2010, 3, 9));
+        });
+        QTest::mouseClick(f.page->EndDateButton, Qt::LeftButton);
+        QCOMPARE(opened, QDate(2010, 3, 7));
+        QCOMPARE(f.page->BatchMgrEndDate->text(), QStringLiteral("03/09/2010"));
+        QCOMPARE(f.page->BatchMgrStartDate->text(), QStringLiteral("03/07/2010"));
+    }
+
+    // Event starts 2 and 3 open the picker on Event Start 1 (the present
+    // moment while it shows its prompt); a picker closed without "Done"
+    // leaves the box as it was.
+    void eventStartButtonsPick()
+    {
+        OPEN_PAGE(f);
+        f.page->BatchMgrEventStart[0]->setText(QStringLiteral("03/07/2010 06:00 am"));
+        QDateTime opened;
+        test::onNextModal(f.menu, [&](QDialog* shown) {
+            auto* picker = qobject_cast<DateTimeCalendar*>(shown);
+            QVERIFY(picker);
+            opened = picker->value();
+            picker->btnOK->click();
+        });
+        QTest::mouseClick(f.page->EventStartButton[2], Qt::LeftButton);
+        QCOMPARE(opened, QDateTime(QDate(2010, 3, 7), QTime(6, 0)));
+        QCOMPARE(f.page->BatchMgrEventStart[2]->text(), QStringLiteral("03/07/2010 6:00 am"));
+
+        f.page->BatchMgrEventStart[0]->setText(kEventStartPrompt);
+        test::onNextModal(f.menu, [&](QDialog* shown) {
+            opened = qobject_cast<DateTimeCalendar*>(shown)->value();
+            shown->reject();
+        });
+        QTest::mouseClick(f.page->EventStartButton[1], Qt::LeftButton);
+        QCOMPARE(opened.date(), QDate::currentDate());
+        QCOMPARE(f.page->BatchMgrEventStart[1]->text(), kEventStartPrompt);
     }
 
     // The whole road through the page: the command creates the batch, shows

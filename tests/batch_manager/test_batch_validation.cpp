@@ -1,5 +1,6 @@
 #include "batch_manager/batch_validation.h"
 #include "support/batch_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include <QTest>
 
@@ -95,7 +96,7 @@ private slots:
         }
     }
 
-    void passesWithGapsAndOddProfiles_data() { test::engineRows(); }
+    void passesWithGapsAndOddProfiles_data() { test::addEngineRows(); }
     void passesWithGapsAndOddProfiles()
     {
         QFETCH(Engine, engine);
@@ -114,7 +115,7 @@ private slots:
 
     // 12:03 am on a 5-minute grid: one question for the two profiles and the
     // two contaminant rows; Yes moves the start to 12:05 am.
-    void offGridStartMovedOnYes_data() { test::engineRows(); }
+    void offGridStartMovedOnYes_data() { test::addEngineRows(); }
     void offGridStartMovedOnYes()
     {
         QFETCH(Engine, engine);

@@ -2,13 +2,9 @@
 
 #include "platform/settings_store.h"
 
-#include <QTest>
-
 namespace vestra::test {
 
-namespace {
-
-bool seed(Database& db)
+bool seedBatchLibrary(Database& db)
 {
     const auto run = [&](const QString& sql, const QVariantList& values = {}) { return db.exec(sql, values); };
     Transaction tx(db);
@@ -45,8 +41,6 @@ bool seed(Database& db)
     return ok && tx.commit();
 }
 
-} // namespace
-
 BatchLibrary::BatchLibrary()
     : dir(tempDir()), ctx(dialogs, SettingsStore(dir->filePath(QStringLiteral("settings.ini"))))
 {
@@ -54,7 +48,7 @@ BatchLibrary::BatchLibrary()
 
 bool BatchLibrary::open(Engine engine)
 {
-    if (!openFixture(db, engine, *dir) || !seed(db))
+    if (!openFixture(db, engine, *dir) || !seedBatchLibrary(db))
         return false;
     ctx.sharedConnection = &db;
     return true;
@@ -84,13 +78,6 @@ bool openSecondConnection(Database& second, Database& first)
     const QString url = QStringLiteral("postgresql://%1:%2/%3").arg(h.hostName()).arg(h.port()).arg(h.databaseName());
     return second.open(connectStringFor(url), qEnvironmentVariable("VESTRA_TEST_PG_USER"),
                        qEnvironmentVariable("VESTRA_TEST_PG_PASSWORD"));
-}
-
-void engineRows()
-{
-    QTest::addColumn<Engine>("engine");
-    QTest::newRow("sqlite") << Engine::SQLite;
-    QTest::newRow("postgresql") << Engine::PostgreSQL;
 }
 
 int countRows(Database& db, const QString& sql, const QVariantList& values)

@@ -9,6 +9,9 @@
 
 namespace vestra::test {
 
+// Fills a schema-filled database with the library described below.
+bool seedBatchLibrary(Database& db);
+
 // A schema-filled database holding the library a batch is made of, with the
 // context and recorded dialogs a batch routine runs in:
 // - location L1 "North Plant" with parameters P_CL and P_PH, whose baseline
@@ -40,9 +43,6 @@ bool openSecondConnection(Database& second, Database& first);
 
 // How many rows a query returns.
 int countRows(Database& db, const QString& sql, const QVariantList& values = {});
-
-// Adds the data column "engine" with a row for each engine.
-void engineRows();
 
 } // namespace vestra::test
 
