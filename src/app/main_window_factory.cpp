@@ -1,5 +1,6 @@
 #include "app/main_window_factory.h"
 
+#include "batch_manager/batch_manager_handlers.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
 #include "main_window/main_menu.h"
@@ -15,6 +16,7 @@ std::unique_ptr<MainMenu> createMainMenu(AppContext& ctx)
     auto menu = std::make_unique<MainMenu>(ctx);
     // Each subsystem attaches its handlers here, in the order of the subsystems.
     installEdsPages(*menu, ctx);
+    installBatchManager(*menu, ctx);
     return menu;
 }
 

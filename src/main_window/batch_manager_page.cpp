@@ -17,7 +17,8 @@ BatchManagerPage::BatchManagerPage(QWidget* parent) : QWidget(parent)
     BatchMgrEndDate = makeTextBox(this, QStringLiteral("BatchMgrEndDate"), QStringLiteral("mm/dd/yyyy"));
     StartDateButton = makeButton(QStringLiteral("..."), this, QStringLiteral("StartDateButton"));
     EndDateButton = makeButton(QStringLiteral("..."), this, QStringLiteral("EndDateButton"));
-    BatchMgrPollingInterval = makeTextBox(this, QStringLiteral("BatchMgrPollingInterval"));
+    BatchMgrPollingInterval = makeTextBox(this, QStringLiteral("BatchMgrPollingInterval"), QStringLiteral("2"));
+    BatchMgrPollingInterval->setAlignment(Qt::AlignRight);
     NumberOfRuns = makeTextBox(this, QStringLiteral("NumberOfRuns"), QStringLiteral("0"));
     NumberOfRuns->setReadOnly(true);
     CreateBatchRunsButton = makeButton(QStringLiteral("Create Batch/Run&s"), this,
@@ -50,13 +51,14 @@ BatchManagerPage::BatchManagerPage(QWidget* parent) : QWidget(parent)
     }
 
     auto* contaminants = new QGridLayout;
-    contaminants->addWidget(new QLabel(QStringLiteral("Contaminant ID"), this), 0, 0);
-    contaminants->addWidget(new QLabel(QStringLiteral("Concentration"), this), 0, 1);
+    contaminants->addWidget(new QLabel(QStringLiteral("Conta&minants && Concentrations"), this), 0, 0, 1, 2);
+    contaminants->addWidget(new QLabel(QStringLiteral("Contaminant ID"), this), 1, 0);
+    contaminants->addWidget(new QLabel(QStringLiteral("Concentration"), this), 1, 1);
     for (int i = 0; i < 10; ++i) {
         BatchMgrContaminantID[i] = makeCombo(true, this, QStringLiteral("BatchMgrContaminantID%1").arg(i + 1));
         BatchMgrConcentration[i] = makeTextBox(this, QStringLiteral("BatchMgrConcentration%1").arg(i + 1));
-        contaminants->addWidget(BatchMgrContaminantID[i], i + 1, 0);
-        contaminants->addWidget(BatchMgrConcentration[i], i + 1, 1);
+        contaminants->addWidget(BatchMgrContaminantID[i], i + 2, 0);
+        contaminants->addWidget(BatchMgrConcentration[i], i + 2, 1);
     }
 
     auto* patterns = new QGridLayout;
@@ -78,6 +80,21 @@ BatchManagerPage::BatchManagerPage(QWidget* parent) : QWidget(parent)
     runs->addWidget(CreateBatchRunsButton, 0, 2);
     grid->addLayout(runs, 3, 0, 1, 3);
     grid->setRowStretch(4, 1);
+
+    // Tab order: the batch's properties, the event starts with their buttons,
+    // each contaminant before its concentration, the profiles, the command.
+    QList<QWidget*> order = {Text3,           BatchMgrBatchID, BatchMgrLocationID,      BatchMgrStartDate,
+                             StartDateButton, BatchMgrEndDate, EndDateButton,           BatchMgrPollingInterval,
+                             BatchMgrConfigurationID};
+    for (int i = 0; i < 3; ++i)
+        order << BatchMgrEventStart[i] << EventStartButton[i];
+    for (int i = 0; i < 10; ++i)
+        order << BatchMgrContaminantID[i] << BatchMgrConcentration[i];
+    for (QComboBox* pattern : BatchMgrPatternID)
+        order << pattern;
+    order << NumberOfRuns << CreateBatchRunsButton;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 } // namespace vestra
