@@ -4,6 +4,7 @@
 #include "data_import/name_lookups.h"
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
+#include "platform/dialect.h"
 #include "platform/event_yield.h"
 #include "platform/mouse_pointer.h"
 
@@ -43,13 +44,10 @@ QString writeRun(Database& db, const QString& batchId, qint32 runNumber, const Q
 }
 
 // Two analysts creating batches at once must not take the same run numbers:
-// numbering holds the write lock of ANALYSIS_RUNS until the batch is
-// committed. On SQLite the transaction has it from BEGIN IMMEDIATE.
+// numbering holds the write lock of ANALYSIS_RUNS until the batch is committed.
 bool lockRunNumbering(Database& db)
 {
-    if (db.engine() != Engine::PostgreSQL)
-        return true;
-    return db.exec(QStringLiteral("LOCK TABLE ANALYSIS_RUNS IN EXCLUSIVE MODE"));
+    return lockTableForWriting(db, QStringLiteral("ANALYSIS_RUNS"));
 }
 
 // The number after the highest RUN_ID of all batches, the ids compared as

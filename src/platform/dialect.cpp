@@ -279,6 +279,15 @@ bool emptyTable(Database& db, const QString& table)
     return emptyTables(db, {table});
 }
 
+bool lockTableForWriting(Database& db, const QString& table)
+{
+    if (!identifiersValid(db, {table}))
+        return false;
+    if (db.engine() != Engine::PostgreSQL)
+        return true;
+    return db.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table));
+}
+
 bool emptyTables(Database& db, const QStringList& tables)
 {
     if (!identifiersValid(db, tables))

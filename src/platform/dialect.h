@@ -81,6 +81,11 @@ bool dropTableIfExists(Database& db, const QString& table);
 bool emptyTable(Database& db, const QString& table);
 bool emptyTables(Database& db, const QStringList& tables);
 
+// Inside an open transaction: keeps other connections from writing the table
+// until the transaction ends (readers go on). SQLite's transactions hold the
+// database's write lock from their start, so there this does nothing.
+bool lockTableForWriting(Database& db, const QString& table);
+
 // Whether a table or a column exists in the program's schema (names compared
 // without regard to case).
 bool tableExists(Database& db, const QString& table);
