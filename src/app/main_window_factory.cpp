@@ -5,6 +5,7 @@
 #include "foundation/utilities.h"
 #include "main_window/main_menu.h"
 #include "reference_data/eds_pages.h"
+#include "reference_data/install_reference_data.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -16,6 +17,7 @@ std::unique_ptr<MainMenu> createMainMenu(AppContext& ctx)
     auto menu = std::make_unique<MainMenu>(ctx);
     // Each subsystem attaches its handlers here, in the order of the subsystems.
     installEdsPages(*menu, ctx);
+    installReferenceData(*menu, ctx);
     installBatchManager(*menu, ctx);
     return menu;
 }

@@ -5,6 +5,7 @@
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace vestra {
 
@@ -19,6 +20,12 @@ public:
     QComboBox* LocationMgrLocationID;    // location names
     QListWidget* lstParameters;          // parameter list lines
     QListWidget* lstLocationParameters;  // the chosen location's parameter names
+    QPushButton* AddParameterButton;     // ">"
+    QPushButton* RemoveParameterButton;  // "<"
+    QPushButton* FilterCriteriaButton2;
+    QPushButton* RemoveFilterButton;
+    QPushButton* AddParametersButton;
+    QPushButton* EditParameterButton;
 };
 
 } // namespace vestra

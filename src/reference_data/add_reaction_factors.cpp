@@ -1,0 +1,119 @@
+#include "reference_data/add_reaction_factors.h"
+
+#include "data_import/react_factor.h"
+#include "foundation/app_context.h"
+#include "main_window/main_menu.h"
+#include "main_window/page_widgets.h"
+#include "platform/mouse_pointer.h"
+#include "reference_data/dialog_frame.h"
+#include "reference_data/library_sql.h"
+
+namespace vestra {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Add Contaminant");
+
+// TODO(replace): stand-in until CountOccurrences of foundation/utilities.h is on main.
+int CountOccurrences(const QString& text, const QString& searched)
+{
+    return searched.isEmpty() ? 0 : int(text.count(searched));
+}
+
+} // namespace
+
+bool addReactionFactor(AppContext& ctx, const QString& contaminantId, const QString& parameterTypeId,
+                       const QString& reactionFactor)
+{
+    if (parameterTypeId.trimmed().isEmpty()) {
+        ctx.dialogs.info(QStringLiteral("Parameter Type is required."), kTitle);
+        return false;
+    }
+    if (reactionFactor.trimmed().isEmpty()) {
+        ctx.dialogs.info(QStringLiteral("Reaction Factor Equation or Constant is required."), kTitle);
+        return false;
+    }
+    if (!VerifyReactFactor(ctx.dialogs, reactionFactor.trimmed()))
+        return false;
+    const int opening = CountOccurrences(reactionFactor, QStringLiteral("("));
+    const int closing = CountOccurrences(reactionFactor, QStringLiteral(")"));
+    if (closing > opening) {
+        ctx.dialogs.info(QStringLiteral("Missing a left parenthesis in the equation!"), kTitle);
+        return false;
+    }
+    if (opening > closing) {
+        ctx.dialogs.info(QStringLiteral("Missing a right parenthesis in the equation!"), kTitle);
+        return false;
+    }
+
+    PointerKeeper pointer;
+    const auto taken = rowExists(ctx, kTitle,
+                                 QStringLiteral("SELECT * FROM CONTAMINANTS "
+                                                "WHERE upper(CONTAMINANT_ID)=? AND upper(PARAMETER_TYPE_ID)=?"),
+                                 {contaminantId.toUpper(), parameterTypeId.toUpper()});
+    if (!taken)
+        return false;
+    if (*taken) {
+        ResetMousePointer();
+        ctx.dialogs.info(QStringLiteral("Contaminant already exists!."), kTitle);
+        return false;
+    }
+    return writeRow(ctx, kTitle,
+                    QStringLiteral("INSERT INTO CONTAMINANTS (CONTAMINANT_ID, PARAMETER_TYPE_ID, REACTION_FACTOR) "
+                                   "VALUES (?, ?, ?)"),
+                    {contaminantId, parameterTypeId, reactionFactor});
+}
+
+AddReactionFactors::AddReactionFactors(AppContext& ctx, MainMenu& menu, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_menu(menu)
+{
+    setObjectName(QStringLiteral("AddReactionFactors"));
+    setWindowTitle(QStringLiteral("Add Parameter Types and Reaction Factors"));
+    ContaminantID = entryBox(this, QStringLiteral("ContaminantID"), 50);
+    ContaminantID->setEnabled(false);
+    ContaminantID->setReadOnly(true);
+    cboParameterType = makeCombo(false, this, QStringLiteral("cboParameterType"));
+    ReactionFactor = entryBox(this, QStringLiteral("ReactionFactor"), 100);
+    AddReactionFactorButton = makeButton(QStringLiteral("&Add"), this, QStringLiteral("AddReactionFactorButton"));
+    CloseButton = makeButton(QStringLiteral("&Done"), this, QStringLiteral("CloseButton"));
+    layOutEntries(this,
+                  {{QStringLiteral("Contaminant ID:"), ContaminantID},
+                   {QStringLiteral("Parameter Type:"), cboParameterType},
+                   {QStringLiteral("Reaction Factor:"), ReactionFactor}},
+                  {AddReactionFactorButton, CloseButton},
+                  {noteLabel(QStringLiteral("Reaction factor may be a number or expression.  If an expression, X will be "
+                                            "evaluated as the product of the % peak concentration and the contaminant "
+                                            "concentration, as defined in the Run."),
+                             this)});
+    connect(AddReactionFactorButton, &QPushButton::clicked, this, &AddReactionFactors::AddReactionFactorButton_Click);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    LoadParameterTypes();
+}
+
+void AddReactionFactors::LoadParameterTypes()
+{
+    const QString title = QStringLiteral("LoadParameterTypes()");
+    cboParameterType->clear();
+    Database* db = libraryConnection(m_ctx, title);
+    if (!db)
+        return;
+    Query q(*db);
+    if (!readRows(m_ctx, q, title,
+                  QStringLiteral("SELECT PARAMETER_TYPE_ID, PARAMETER_TYPE_NAME FROM PARAMETER_TYPES "
+                                 "ORDER BY PARAMETER_TYPE_ID")))
+        return;
+    while (q.next())
+        cboParameterType->addItem(q.text(0));
+    cboParameterType->setCurrentIndex(-1);
+}
+
+void AddReactionFactors::AddReactionFactorButton_Click()
+{
+    if (!addReactionFactor(m_ctx, ContaminantID->text(), cboParameterType->currentText(), ReactionFactor->text()))
+        return;
+    // The Batch Manager's contaminant lists show the new contaminant at once.
+    m_menu.LoadContaminantIDs();
+    m_ctx.dialogs.info(QStringLiteral("Contaminant has been added."), kTitle);
+}
+
+} // namespace vestra

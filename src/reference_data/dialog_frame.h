@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <initializer_list>
+#include <utility>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace vestra {
+
+// Pieces the library dialogs are built from.
+
+// A fixed border without minimise and maximise buttons.
+void makeFixedDialog(QDialog* dialog);
+
+// A text box that takes at most maxLength characters.
+QLineEdit* entryBox(QWidget* parent, const QString& objectName, int maxLength = 32767);
+
+// Leaving the box turns its text to upper case.
+void upperCaseOnLeave(QLineEdit* box);
+
+// A note under the entries, wrapped.
+QLabel* noteLabel(const QString& text, QWidget* parent);
+
+// Lays the dialog out: one row per label and control (a label alone when the
+// control is null), optional notes, then the buttons side by side.
+void layOutEntries(QDialog* dialog, std::initializer_list<std::pair<QString, QWidget*>> rows,
+                   std::initializer_list<QPushButton*> buttons, std::initializer_list<QWidget*> notes = {});
+
+// Lays a launcher out: its buttons from top to bottom.
+void layOutLauncher(QDialog* dialog, std::initializer_list<QPushButton*> buttons);
+
+} // namespace vestra

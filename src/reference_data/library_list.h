@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+class QLabel;
+class QPushButton;
+class QSqlQueryModel;
+class QTableView;
+
+namespace vestra {
+
+struct AppContext;
+
+// One read-only list of the library: a heading line naming the columns, the
+// grid of the query's rows, and "&Close". The query runs once, when the
+// window is built; the window writes nothing.
+class LibraryList : public QDialog {
+    Q_OBJECT
+public:
+    struct Layout {
+        QString objectName;
+        QString caption;
+        QStringList heading;
+        QString query;
+        QList<int> widths;          // data columns, in characters; 0 keeps the grid's default
+        QList<int> dateTimeColumns; // shown in the 'mm/dd/yyyy hh:mi am' form
+    };
+
+    LibraryList(AppContext& ctx, const Layout& layout, QWidget* parent = nullptr);
+
+    QLabel* Label20;
+    QTableView* fpSpread;
+    QPushButton* CloseButton;
+
+    void InitializeSpread();
+
+private:
+    AppContext& m_ctx;
+    Layout m_layout;
+    QSqlQueryModel* m_model;
+};
+
+// "Event Profile Library".
+class PatternLibrary : public LibraryList {
+    Q_OBJECT
+public:
+    explicit PatternLibrary(AppContext& ctx, QWidget* parent = nullptr);
+};
+
+// "Parameter Types".
+class ParameterTypes : public LibraryList {
+    Q_OBJECT
+public:
+    explicit ParameterTypes(AppContext& ctx, QWidget* parent = nullptr);
+};
+
+// "Parameters".
+class Parameters : public LibraryList {
+    Q_OBJECT
+public:
+    explicit Parameters(AppContext& ctx, QWidget* parent = nullptr);
+};
+
+// "Imported Data": per parameter of BASELINE_DATA, its first and last time step.
+class BaselineData : public LibraryList {
+    Q_OBJECT
+public:
+    explicit BaselineData(AppContext& ctx, QWidget* parent = nullptr);
+};
+
+// "Contaminant Library".
+class ContaminantLibrary : public LibraryList {
+    Q_OBJECT
+public:
+    explicit ContaminantLibrary(AppContext& ctx, QWidget* parent = nullptr);
+};
+
+} // namespace vestra

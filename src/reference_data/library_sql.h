@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/database.h"
+
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+namespace vestra {
+
+struct AppContext;
+
+// The steps the library dialogs take on the shared connection. Each shows a
+// failure's text in an information box titled `title` and reports it as a
+// value.
+
+// The shared connection; null (after the box) when it is not open.
+Database* libraryConnection(AppContext& ctx, const QString& title);
+
+// Runs a read into `q`; false after the box.
+bool readRows(AppContext& ctx, Query& q, const QString& title, const QString& sql, const QVariantList& values = {});
+
+// Whether the statement returns at least one row; empty after the box.
+std::optional<bool> rowExists(AppContext& ctx, const QString& title, const QString& sql,
+                              const QVariantList& values = {});
+
+// Runs one data-changing statement, committed at once; false after the box.
+bool writeRow(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values);
+
+// A number for a nullable numeric column: Null for nothing.
+QVariant numberOrNull(const std::optional<double>& value);
+
+} // namespace vestra
