@@ -1,0 +1,281 @@
+#include "app/main_window_factory.h"
+#include "main_window/list_lines.h"
+#include "main_window/location_manager_page.h"
+#include "main_window/main_menu.h"
+#include "reference_data/add_parameter.h"
+#include "reference_data/library_fixture.h"
+#include "reference_data/location_manager.h"
+#include "reference_data/parameter_editor.h"
+#include "reference_data/parameter_entry.h"
+#include "reference_data/parameter_type_editor.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace vestra;
+
+namespace {
+
+const QString kNotice = QStringLiteral("The setpoint values will be rounded to the nearest 2 decimal point");
+
+void seedLibrary(test::LibraryFixture& f)
+{
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('PH', 'pH', NULL, NULL)")));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('CL', 'Chlorine', NULL, NULL)")));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETERS VALUES ('P1', 'PH 1', 'PH', 6.5, 8.5)")));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETERS VALUES ('C1', 'CL 1', 'CL', NULL, NULL)")));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO LOCATIONS VALUES ('L1', 'PLANT', 1)")));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO LOCATION_PARAMETERS VALUES ('L1', 'P1')")));
+}
+
+} // namespace
+
+class TestParameters : public QObject {
+    Q_OBJECT
+
+private slots:
+    void adding_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("lo");
+        QTest::addColumn<QString>("hi");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("stored"); // id|name|type|lo|hi, empty when nothing is written
+        QTest::newRow("lo 5 and hi 5") << "N1" << "NEW" << "5" << "5"
+                                       << QStringList{"LO setpoint values must be less than the HI setpoint value."}
+                                       << "";
+        QTest::newRow("lo 5 and empty hi") << "N1" << "NEW" << "5" << " " << QStringList{kNotice}
+                                           << "N1|NEW|PH|5|<null>";
+        QTest::newRow("both empty still noticed") << "N1" << "NEW" << "" << "" << QStringList{kNotice}
+                                                  << "N1|NEW|PH|<null>|<null>";
+        QTest::newRow("lo of letters with empty hi") << "N1" << "NEW" << "low" << ""
+                                                     << QStringList{"Setpoint values must be numeric."} << "";
+        QTest::newRow("rounded to two places") << "N1" << "NEW" << "1.005" << "2.344" << QStringList{kNotice}
+                                               << "N1|NEW|PH|1.01|2.34";
+        QTest::newRow("id typed in lower case") << "n1" << "NEW" << "" << "" << QStringList{kNotice}
+                                                << "N1|NEW|PH|<null>|<null>";
+        QTest::newRow("name kept without blanks around it") << "N1" << " NEW " << "" << "" << QStringList{kNotice}
+                                                            << "N1|NEW|PH|<null>|<null>";
+        QTest::newRow("id of one blank") << " " << "NEW" << "" << ""
+                                         << QStringList{"Space is not allowed in the parameter ID"} << "";
+        QTest::newRow("empty id") << "" << "NEW" << "" << "" << QStringList{"Parameter ID is required."} << "";
+        QTest::newRow("stored name under a new id")
+            << "N1" << "PH 1" << "" << ""
+            << QStringList{kNotice, "Parameter already exists. The Parameter Name as well as the ID must be unique."}
+            << "";
+    }
+
+    void adding()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QString, lo);
+        QFETCH(QString, hi);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, stored);
+        test::LibraryFixture f;
+        OPEN_FIXTURE(f, Engine::SQLite);
+        seedLibrary(f);
+        QCOMPARE(addParameter(f.ctx, {id, name, QStringLiteral("PH"), lo, hi}), !stored.isEmpty());
+        QCOMPARE(f.dialogs.messages(), messages);
+        QCOMPARE(f.dialogs.entries().last().title, messages.last() == kNotice ? kProgramTitle : QStringLiteral("Add Parameter"));
+        const QStringList row = f.column(QStringLiteral(
+            "SELECT PARAMETER_ID || '|' || PARAMETER_NAME || '|' || PARAMETER_TYPE_ID || '|' || "
+            "COALESCE(CAST(SETPOINT_LO AS TEXT), '<null>') || '|' || COALESCE(CAST(SETPOINT_HI AS TEXT), '<null>') "
+            "FROM PARAMETERS WHERE PARAMETER_ID NOT IN ('P1', 'C1')"));
+        QCOMPARE(row, stored.isEmpty() ? QStringList{} : QStringList{stored});
+    }
+
+    void roundingHalvesAwayFromZero_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("1.005") << 1.005 << 1.01;
+        QTest::newRow("-1.005") << -1.005 << -1.01;
+        QTest::newRow("2.344") << 2.344 << 2.34;
+        QTest::newRow("0.125") << 0.125 << 0.13;
+    }
+
+    void roundingHalvesAwayFromZero()
+    {
+        QFETCH(double, value);
+        QFETCH(double, rounded);
+        QCOMPARE(roundSetpoint(value), rounded);
+    }
+
+    void windowAddReloadsTheAvailableList()
+    {
+        test::LibraryFixture f;
+        OPEN_FIXTURE(f, Engine::SQLite);
+        seedLibrary(f);
+        auto menu = createMainMenu(f.ctx);
+        AddParameter window(f.ctx, *menu);
+        QCOMPARE(window.ParameterTypeID->count(), 2);
+        QCOMPARE(window.ParameterTypeID->currentText(), QString());
+        window.ParameterID->setText(QStringLiteral("t1"));
+        window.ParameterName->setText(QStringLiteral("TURBIDITY"));
+        window.ParameterTypeID->setCurrentIndex(window.ParameterTypeID->findText(QStringLiteral("PH")));
+        window.AddParameterButton_Click();
+        QCOMPARE(f.dialogs.messages(), (QStringList{kNotice, QStringLiteral("Parameter added.")}));
+        QCOMPARE(window.ParameterID->text(), QStringLiteral("T1"));
+        QListWidget* available = menu->locationManagerPage->lstParameters;
+        QCOMPARE(available->count(), 3);
+        QCOMPARE(lineKey(available->item(2), 50), QStringLiteral("TURBIDITY"));
+    }
+
+    void editorLoadsAndUpdates()
+    {
+        test::LibraryFixture f;
+        OPEN_FIXTURE(f, Engine::SQLite);
+        seedLibrary(f);
+        auto menu = createMainMenu(f.ctx);
+        ParameterEditor editor(f.ctx, *menu);
+        editor.ParameterID->setText(QStringLiteral("P1"));
+        editor.show();
+        QCOMPARE(editor.ParameterTypeID->currentText(), QStringLiteral("PH"));
+        QCOMPARE(editor.SetpointLO->text(), QStringLiteral("6.5"));
+        QCOMPARE(editor.SetpointHI->text(), QStringLiteral("8.5"));
+
+        editor.ParameterTypeID->setCurrentIndex(editor.ParameterTypeID->findText(QStringLiteral("CL")));
+        editor.SetpointLO->clear();
+        editor.UpdateParameterButton_Click();
+        QCOMPARE(f.dialogs.messages(), (QStringList{kNotice, QStringLiteral("Parameter updated.")}));
+        QCOMPARE(f.column(QStringLiteral("SELECT PARAMETER_NAME || '|' || PARAMETER_TYPE_ID || '|' || "
+                                         "COALESCE(CAST(SETPOINT_LO AS TEXT), '<null>') || '|' || SETPOINT_HI "
+                                         "FROM PARAMETERS WHERE PARAMETER_ID='P1'")),
+                 QStringList{QStringLiteral("PH 1|CL|<null>|8.5")});
+    }
+
+    void editorWithoutStoredParameter()
+    {
+        test::LibraryFixture f;
+        OPEN_FIXTURE(f, Engine::SQLite);
+        seedLibrary(f);
+        auto menu = createMainMenu(f.ctx);
+        ParameterEditor editor(f.ctx, *menu);
+        editor.show();
+        QCOMPARE(editor.SetpointLO->text(), QString());
+        editor.ParameterTypeID->setEditText(QStringLiteral("PH"));
+        editor.UpdateParameterButton_Click();
+        QCOMPARE(f.dialogs.messages(), (QStringList{kNotice, QStringLiteral("Parameter does not exist!")}));
+    }
+
+    // A type saved from the editor shows in its list at once, and the stored
+    // setpoints come back into the boxes when the type window closes.
+    void typeAddedFromTheEditor()
+    {
+        test::LibraryFixture f;
+        OPEN_FIXTURE(f, Engine::SQLite);
+        seedLibrary(f);
+        auto menu = createMainMenu(f.ctx);
+        ParameterEditor editor(f.ctx, *menu);
+        editor.ParameterID->setText(QStringLiteral("P1"));
+        editor.show();
+        editor.SetpointLO->setText(QStringLiteral("1"));
+        int countWhileOpen = 0;
+        QStringList shown;
+        test::onNextModal(shown, [&](QWidget* w) {
+            auto* types = static_cast<ParameterTypeEditor*>(w);
+            types->ParameterTypeID->setText(QStringLiteral("TURB"));
+            types->ParameterTypeName->setText(QStringLiteral("Turbidity"));
+            types->AddButton_Click();
+            countWhileOpen = editor.ParameterTypeID->count();
+        });
+        editor.AddParameterTypeButton_Click();
+        QCOMPARE(shown, QStringList{QStringLiteral("ParameterTypeEditor")});
+        QCOMPARE(countWhileOpen, 3);
+        QCOMPARE(editor.SetpointLO->text(), QStringLiteral("6.5"));
+    }
+
+    void editParameterSelectionRules_data()
+    {
+        QTest::addColumn<QList<int>>("availableRows");
+        QTest::addColumn<QList<int>>("selectedRows");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing selected") << QList<int>{} << QList<int>{}
+                                          << "Select a Parameter from the Available or Selected Parameters list!";
+        QTest::newRow("one in each list") << QList<int>{0} << QList<int>{0}
+                                          << "Select a single Parameter from either the Available or Selected Parameters list!";
+        QTest::newRow("two in the available list")
+            << QList<int>{0, 1} << QList<int>{}
+            << "Select a single Parameter from either the Available or Selected Parameters list!";
+    }
+
+    void editParameterSelectionRules()
+    {
+        QFETCH(QList<int>, availableRows);
+        QFETCH(QList<int>, selectedRows);
+        QFETCH(QString, message);
+        test::LibraryFixture f;
+        OPEN_FIXTURE(f, Engine::SQLite);
+        seedLibrary(f);
+        auto menu = createMainMenu(f.ctx);
+        menu->LoadParameters();
+        LocationManagerPage* page = menu->locationManagerPage;
+        addKeyedLine(page->lstLocationParameters, QStringLiteral("PH 1"), QStringLiteral("PH 1"));
+        for (int row : availableRows)
+            page->lstParameters->item(row)->setSelected(true);
+        for (int row : selectedRows)
+            page->lstLocationParameters->item(row)->setSelected(true);
+        QStringList shown;
+        test::onNextModal(shown);
+        page->EditParameterButton->click();
+        QCOMPARE(f.dialogs.messages(), QStringList{message});
+        QCOMPARE(f.dialogs.entries().first().title, QStringLiteral("Edit Parameter"));
+        QVERIFY(shown.isEmpty());
+        QApplication::processEvents();
+    }
+
+    // Samples of the parameter at the batch's location within its dates lock
+    // it once the batch has archived results.
+    void postedResultsLockTheParameter_data()
+    {
+        QTest::addColumn<QString>("sampleTime");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("sample inside the batch") << "2010-03-02 12:00:00" << true;
+        QTest::newRow("sample at the batch end") << "2010-03-05 00:00:00" << true;
+        QTest::newRow("sample after the batch") << "2010-03-06 00:00:00" << false;
+    }
+
+    void postedResultsLockTheParameter()
+    {
+        QFETCH(QString, sampleTime);
+        QFETCH(bool, locked);
+        test::LibraryFixture f;
+        OPEN_FIXTURE(f, Engine::SQLite);
+        seedLibrary(f);
+        QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES VALUES ('B1', 'L1', 'CFG', "
+                                      "'2010-03-01 00:00:00', '2010-03-05 00:00:00', '5')")));
+        QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, LOCATION_ID) "
+                                      "VALUES ('B1', '1', 'L1')")));
+        QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE) "
+                                      "VALUES (?, 'P1', '7')"),
+                       {sampleTime}));
+        QCOMPARE(parameterHasPostedResults(f.ctx, QStringLiteral("P1")), std::optional<bool>(locked));
+        QCOMPARE(parameterHasPostedResults(f.ctx, QStringLiteral("C1")), std::optional<bool>(false));
+
+        auto menu = createMainMenu(f.ctx);
+        menu->LoadLocationParameters();
+        LocationManagerPage* page = menu->locationManagerPage;
+        addKeyedLine(page->lstLocationParameters, QStringLiteral("PH 1"), QStringLiteral("PH 1"))->setSelected(true);
+        QStringList shown;
+        test::onNextModal(shown, [](QWidget* w) {
+            QCOMPARE(static_cast<ParameterEditor*>(w)->ParameterID->text(), QStringLiteral("P1"));
+        });
+        page->EditParameterButton->click();
+        if (locked) {
+            QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral(
+                "Results already posted for analysis on this parameter.  Parameter may not be modified.")});
+            QVERIFY(shown.isEmpty());
+            QApplication::processEvents();
+        } else {
+            QCOMPARE(shown, QStringList{QStringLiteral("ParameterEditor")});
+        }
+    }
+};
+
+QTEST_MAIN(TestParameters)
+#include "test_parameters.moc"
