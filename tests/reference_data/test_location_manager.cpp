@@ -201,14 +201,17 @@ private slots:
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("moved"); // moved with ">" before the filter
         for (const auto& [tag, engine] : {std::pair{"sqlite", Engine::SQLite}, std::pair{"postgresql", Engine::PostgreSQL}}) {
             QTest::addRow("%s: pattern in any case", tag) << engine << "%h2o%"
-                                                          << QStringList{"B_H2O_temp", "C_h2o_flow"};
+                                                          << QStringList{"B_H2O_temp", "C_h2o_flow"} << "";
+            QTest::addRow("%s: name moved since loading left out", tag) << engine << "%h2o%"
+                                                                        << QStringList{"B_H2O_temp"} << "C_h2o_flow";
             QTest::addRow("%s: selected names left out", tag) << engine << "%_%" << QStringList{"A_pH", "B_H2O_temp",
-                                                                                                 "C_h2o_flow", "E_Turb"};
-            QTest::addRow("%s: exact name counts case", tag) << engine << "a_ph" << QStringList{};
-            QTest::addRow("%s: exact name", tag) << engine << "A_pH" << QStringList{"A_pH"};
-            QTest::addRow("%s: quote in the text", tag) << engine << "%'%" << QStringList{};
+                                                                                                 "C_h2o_flow", "E_Turb"} << "";
+            QTest::addRow("%s: exact name counts case", tag) << engine << "a_ph" << QStringList{} << "";
+            QTest::addRow("%s: exact name", tag) << engine << "A_pH" << QStringList{"A_pH"} << "";
+            QTest::addRow("%s: quote in the text", tag) << engine << "%'%" << QStringList{} << "";
         }
     }
 
@@ -217,11 +220,16 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, text);
         QFETCH(QStringList, listed);
+        QFETCH(QString, moved);
         if (engine == Engine::PostgreSQL && !test::postgresConfigured())
             QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");
         Page p;
         QVERIFY2(p.open(engine), qPrintable(p.f.db.lastError().text));
         p.choose(QStringLiteral("PLANT"));
+        if (!moved.isEmpty()) {
+            select(p.page->lstParameters, {moved});
+            p.page->AddParameterButton->click();
+        }
         filterAvailableParameters(p.f.ctx, p.page->lstParameters, p.page->lstLocationParameters, text);
         QCOMPARE(p.f.dialogs.messages(), QStringList{});
         QCOMPARE(names(p.page->lstParameters), listed);
