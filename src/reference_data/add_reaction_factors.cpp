@@ -2,6 +2,7 @@
 
 #include "data_import/react_factor.h"
 #include "foundation/app_context.h"
+#include "foundation/utilities.h"
 #include "main_window/main_menu.h"
 #include "main_window/page_widgets.h"
 #include "platform/mouse_pointer.h"
@@ -13,12 +14,6 @@ namespace vestra {
 namespace {
 
 const QString kTitle = QStringLiteral("Add Contaminant");
-
-// TODO(replace): stand-in until CountOccurrences of foundation/utilities.h is on main.
-int CountOccurrences(const QString& text, const QString& searched)
-{
-    return searched.isEmpty() ? 0 : int(text.count(searched));
-}
 
 } // namespace
 

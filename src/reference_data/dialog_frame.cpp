@@ -1,6 +1,9 @@
 #include "reference_data/dialog_frame.h"
 
+#include "foundation/utilities.h"
+
 #include <QDialog>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +19,27 @@ void makeFixedDialog(QDialog* dialog)
                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     if (dialog->layout())
         dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+namespace {
+
+class CentreOnShow : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            CenterForm(*static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void centreOnScreen(QDialog* dialog)
+{
+    dialog->installEventFilter(new CentreOnShow(dialog));
 }
 
 QLineEdit* entryBox(QWidget* parent, const QString& objectName, int maxLength)
@@ -59,6 +83,7 @@ void layOutEntries(QDialog* dialog, std::initializer_list<std::pair<QString, QWi
         row->addWidget(button);
     }
     outer->addLayout(row);
+    centreOnScreen(dialog);
 }
 
 void layOutLauncher(QDialog* dialog, std::initializer_list<QPushButton*> buttons)
@@ -70,6 +95,7 @@ void layOutLauncher(QDialog* dialog, std::initializer_list<QPushButton*> buttons
         column->addWidget(button);
     }
     makeFixedDialog(dialog);
+    centreOnScreen(dialog);
 }
 
 } // namespace vestra

@@ -17,6 +17,9 @@ namespace vestra {
 // A fixed border without minimise and maximise buttons.
 void makeFixedDialog(QDialog* dialog);
 
+// Centres the dialog on the screen each time it is shown.
+void centreOnScreen(QDialog* dialog);
+
 // A text box that takes at most maxLength characters.
 QLineEdit* entryBox(QWidget* parent, const QString& objectName, int maxLength = 32767);
 
@@ -27,11 +30,13 @@ void upperCaseOnLeave(QLineEdit* box);
 QLabel* noteLabel(const QString& text, QWidget* parent);
 
 // Lays the dialog out: one row per label and control (a label alone when the
-// control is null), optional notes, then the buttons side by side.
+// control is null), optional notes, then the buttons side by side; the
+// dialog is centred on the screen.
 void layOutEntries(QDialog* dialog, std::initializer_list<std::pair<QString, QWidget*>> rows,
                    std::initializer_list<QPushButton*> buttons, std::initializer_list<QWidget*> notes = {});
 
-// Lays a launcher out: its buttons from top to bottom.
+// Lays a launcher out: its buttons from top to bottom, in a fixed border,
+// centred on the screen.
 void layOutLauncher(QDialog* dialog, std::initializer_list<QPushButton*> buttons);
 
 } // namespace vestra

@@ -4,6 +4,7 @@
 #include "foundation/text_format.h"
 #include "main_window/page_widgets.h"
 #include "platform/mouse_pointer.h"
+#include "reference_data/dialog_frame.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -81,6 +82,7 @@ LibraryList::LibraryList(AppContext& ctx, const Layout& layout, QWidget* parent)
     column->addLayout(row);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 420);
+    centreOnScreen(this);
     InitializeSpread();
 }
 
