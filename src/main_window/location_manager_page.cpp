@@ -17,7 +17,8 @@ LocationManagerPage::LocationManagerPage(QWidget* parent) : QWidget(parent)
     AddParameterButton->setToolTip(QStringLiteral("Select Available Parameter"));
     RemoveParameterButton = makeButton(QStringLiteral("<"), this, QStringLiteral("RemoveParameterButton"));
     RemoveParameterButton->setToolTip(QStringLiteral("Remove Selected Parameter"));
-    FilterCriteriaButton2 = makeButton(QStringLiteral("Fil&ter Criteria"), this, QStringLiteral("FilterCriteriaButton2"));
+    FilterCriteriaButton2 =
+        makeButton(QStringLiteral("Fil&ter Criteria"), this, QStringLiteral("FilterCriteriaButton2"));
     RemoveFilterButton = makeButton(QStringLiteral("Remo&ve Filter"), this, QStringLiteral("RemoveFilterButton"));
     AddParametersButton = makeButton(QStringLiteral("A&dd Parameter"), this, QStringLiteral("AddParametersButton"));
     EditParameterButton = makeButton(QStringLiteral("Edit &Parameter"), this, QStringLiteral("EditParameterButton"));

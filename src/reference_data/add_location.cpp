@@ -31,33 +31,25 @@ bool addLocation(AppContext& ctx, const QString& locationId, const QString& loca
 
     PointerKeeper pointer;
     const QString id = locationId.toUpper();
-    const auto nameTaken = rowExists(ctx, kTitle,
-                                     QStringLiteral("SELECT LOCATION_ID, LOCATION_NAME FROM LOCATIONS "
-                                                    "WHERE LOCATION_NAME=? ORDER BY LOCATION_ID"),
-                                     {locationName.trimmed().toUpper()});
-    if (!nameTaken)
+    if (!keyIsFree(ctx, kTitle,
+                   QStringLiteral("SELECT LOCATION_ID, LOCATION_NAME FROM LOCATIONS "
+                                  "WHERE LOCATION_NAME=? ORDER BY LOCATION_ID"),
+                   {locationName.trimmed().toUpper()},
+                   QStringLiteral("Location cannot be added because the location name already exists!.")))
         return false;
-    if (*nameTaken) {
-        ctx.dialogs.info(QStringLiteral("Location cannot be added because the location name already exists!."), kTitle);
+    if (!keyIsFree(ctx, kTitle,
+                   QStringLiteral("SELECT LOCATION_ID, LOCATION_NAME, LOCATION_DISPLAY_ORDER "
+                                  "FROM LOCATIONS WHERE LOCATION_ID=? ORDER BY LOCATION_ID"),
+                   {id}, QStringLiteral("Location already exists!.")))
         return false;
-    }
-    const auto idTaken = rowExists(ctx, kTitle,
-                                   QStringLiteral("SELECT LOCATION_ID, LOCATION_NAME, LOCATION_DISPLAY_ORDER "
-                                                  "FROM LOCATIONS WHERE LOCATION_ID=? ORDER BY LOCATION_ID"),
-                                   {id});
-    if (!idTaken)
-        return false;
-    if (*idTaken) {
-        ctx.dialogs.info(QStringLiteral("Location already exists!."), kTitle);
-        return false;
-    }
 
-    Query q(ctx.db());
-    if (!readRows(ctx, q, kTitle, QStringLiteral("SELECT MAX(LOCATION_DISPLAY_ORDER) AS DISPLAY_ORDER FROM LOCATIONS")))
+    auto q =
+        selectRows(ctx, kTitle, QStringLiteral("SELECT MAX(LOCATION_DISPLAY_ORDER) AS DISPLAY_ORDER FROM LOCATIONS"));
+    if (!q)
         return false;
     qint16 order = 1;
-    if (q.next() && !q.isNull(0)) {
-        const auto next = toInt16(q.real(0) + 1);
+    if (q->next() && !q->isNull(0)) {
+        const auto next = toInt16(q->real(0) + 1);
         if (!next) {
             ctx.dialogs.info(kOverflowText, kTitle);
             return false;
@@ -70,8 +62,7 @@ bool addLocation(AppContext& ctx, const QString& locationId, const QString& loca
                     {id, locationName.toUpper(), int(order)});
 }
 
-AddLocation::AddLocation(AppContext& ctx, MainMenu& menu, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_menu(menu)
+AddLocation::AddLocation(AppContext& ctx, MainMenu& menu, QWidget* parent) : QDialog(parent), m_ctx(ctx), m_menu(menu)
 {
     setObjectName(QStringLiteral("AddLocation"));
     setWindowTitle(QStringLiteral("Add a Location"));

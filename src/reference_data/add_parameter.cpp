@@ -40,25 +40,19 @@ bool addParameter(AppContext& ctx, const ParameterEntry& entry)
     // so a name and type are stored without blanks around them.
     const QString id = entry.id.toUpper();
     const QString name = entry.name.trimmed();
-    const auto taken = rowExists(ctx, kTitle,
-                                 QStringLiteral("SELECT PARAMETER_ID, PARAMETER_NAME, PARAMETER_TYPE_ID, SETPOINT_LO, "
-                                                "SETPOINT_HI FROM PARAMETERS WHERE PARAMETER_ID=? OR PARAMETER_NAME=?"),
-                                 {id, name});
-    if (!taken)
+    if (!keyIsFree(ctx, kTitle,
+                   QStringLiteral("SELECT PARAMETER_ID, PARAMETER_NAME, PARAMETER_TYPE_ID, SETPOINT_LO, SETPOINT_HI "
+                                  "FROM PARAMETERS WHERE PARAMETER_ID=? OR PARAMETER_NAME=?"),
+                   {id, name},
+                   QStringLiteral("Parameter already exists. The Parameter Name as well as the ID must be unique.")))
         return false;
-    if (*taken) {
-        ctx.dialogs.info(QStringLiteral("Parameter already exists. The Parameter Name as well as the ID must be unique."),
-                         kTitle);
-        return false;
-    }
     return writeRow(ctx, kTitle,
                     QStringLiteral("INSERT INTO PARAMETERS (PARAMETER_ID, PARAMETER_NAME, PARAMETER_TYPE_ID, "
                                    "SETPOINT_LO, SETPOINT_HI) VALUES (?, ?, ?, ?, ?)"),
                     {id, name, entry.typeId.trimmed(), numberOrNull(setpoints->lo), numberOrNull(setpoints->hi)});
 }
 
-AddParameter::AddParameter(AppContext& ctx, MainMenu& menu, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_menu(menu)
+AddParameter::AddParameter(AppContext& ctx, MainMenu& menu, QWidget* parent) : QDialog(parent), m_ctx(ctx), m_menu(menu)
 {
     setObjectName(QStringLiteral("AddParameter"));
     setWindowTitle(QStringLiteral("Add a Parameter"));
@@ -94,8 +88,9 @@ void AddParameter::AddParameterButton_Click()
 {
     // The id box is upper-cased when it is left; a keyboard shortcut may not leave it.
     ParameterID->setText(ParameterID->text().toUpper());
-    if (!addParameter(m_ctx, {ParameterID->text(), ParameterName->text(), ParameterTypeID->currentText(),
-                              SetpointLO->text(), SetpointHI->text()}))
+    if (!addParameter(m_ctx,
+                      {ParameterID->text(), ParameterName->text(), ParameterTypeID->currentText(), SetpointLO->text(),
+                       SetpointHI->text()}))
         return;
     m_menu.LoadParameters();
     m_ctx.dialogs.info(QStringLiteral("Parameter added."), kTitle);

@@ -37,17 +37,15 @@ std::optional<qint16> stepAfter(AppContext& ctx, double step)
 
 std::optional<qint16> nextPatternStep(AppContext& ctx, const QString& patternId)
 {
-    Database* db = libraryConnection(ctx, kTitle);
-    if (!db)
+    auto q = selectRows(ctx, kTitle,
+                        QStringLiteral("SELECT MAX(CAST(STEPS AS NUMERIC)) AS MAX_STEP FROM PATTERNS "
+                                       "WHERE PATTERN_ID = ?"),
+                        {patternId});
+    if (!q)
         return std::nullopt;
-    Query q(*db);
-    if (!readRows(ctx, q, kTitle,
-                  QStringLiteral("SELECT MAX(CAST(STEPS AS NUMERIC)) AS MAX_STEP FROM PATTERNS WHERE PATTERN_ID = ?"),
-                  {patternId}))
-        return std::nullopt;
-    if (!q.next() || q.isNull(0))
+    if (!q->next() || q->isNull(0))
         return qint16(1);
-    return stepAfter(ctx, q.real(0));
+    return stepAfter(ctx, q->real(0));
 }
 
 bool addPatternStep(AppContext& ctx, const QString& patternId, const QString& step, const QString& percentPeak)
@@ -76,16 +74,11 @@ bool addPatternStep(AppContext& ctx, const QString& patternId, const QString& st
 
     PointerKeeper pointer;
     // Steps are numbers: "03" is step 3, whatever text a stored step has.
-    const auto taken = rowExists(ctx, kTitle,
-                                 QStringLiteral("SELECT PATTERN_ID, STEPS, PERCENT_PEAK_CONCENTRATION FROM PATTERNS "
-                                                "WHERE upper(PATTERN_ID) = ? AND CAST(STEPS AS NUMERIC) = ?"),
-                                 {patternId.toUpper(), *whole});
-    if (!taken)
+    if (!keyIsFree(ctx, kTitle,
+                   QStringLiteral("SELECT PATTERN_ID, STEPS, PERCENT_PEAK_CONCENTRATION FROM PATTERNS "
+                                  "WHERE upper(PATTERN_ID) = ? AND CAST(STEPS AS NUMERIC) = ?"),
+                   {patternId.toUpper(), *whole}, QStringLiteral("Event Profile Already Exists!")))
         return false;
-    if (*taken) {
-        ctx.dialogs.info(QStringLiteral("Event Profile Already Exists!"), kTitle);
-        return false;
-    }
     return writeRow(ctx, kTitle,
                     QStringLiteral("INSERT INTO PATTERNS (PATTERN_ID, STEPS, PERCENT_PEAK_CONCENTRATION) "
                                    "VALUES (?, ?, ?)"),
@@ -101,10 +94,9 @@ AddPatternStep::AddPatternStep(AppContext& ctx, const QString& patternId, QWidge
     PctPeakConcentration = entryBox(this, QStringLiteral("PctPeakConcentration"), 20);
     AddButton = makeButton(QStringLiteral("&Add Timestep"), this, QStringLiteral("AddButton"));
     CloseButton = makeButton(QStringLiteral("&Done"), this, QStringLiteral("CloseButton"));
-    layOutEntries(this,
-                  {{QStringLiteral("Step:"), PatternStep},
-                   {QStringLiteral("% Peak Concentration:"), PctPeakConcentration}},
-                  {AddButton, CloseButton});
+    layOutEntries(
+        this, {{QStringLiteral("Step:"), PatternStep}, {QStringLiteral("% Peak Concentration:"), PctPeakConcentration}},
+        {AddButton, CloseButton});
     connect(AddButton, &QPushButton::clicked, this, &AddPatternStep::AddButton_Click);
     connect(CloseButton, &QPushButton::clicked, this, &AddPatternStep::CloseButton_Click);
 

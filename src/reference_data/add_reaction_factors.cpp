@@ -42,17 +42,12 @@ bool addReactionFactor(AppContext& ctx, const QString& contaminantId, const QStr
     }
 
     PointerKeeper pointer;
-    const auto taken = rowExists(ctx, kTitle,
-                                 QStringLiteral("SELECT * FROM CONTAMINANTS "
-                                                "WHERE upper(CONTAMINANT_ID)=? AND upper(PARAMETER_TYPE_ID)=?"),
-                                 {contaminantId.toUpper(), parameterTypeId.toUpper()});
-    if (!taken)
+    if (!keyIsFree(ctx, kTitle,
+                   QStringLiteral("SELECT * FROM CONTAMINANTS "
+                                  "WHERE upper(CONTAMINANT_ID)=? AND upper(PARAMETER_TYPE_ID)=?"),
+                   {contaminantId.toUpper(), parameterTypeId.toUpper()},
+                   QStringLiteral("Contaminant already exists!.")))
         return false;
-    if (*taken) {
-        ResetMousePointer();
-        ctx.dialogs.info(QStringLiteral("Contaminant already exists!."), kTitle);
-        return false;
-    }
     return writeRow(ctx, kTitle,
                     QStringLiteral("INSERT INTO CONTAMINANTS (CONTAMINANT_ID, PARAMETER_TYPE_ID, REACTION_FACTOR) "
                                    "VALUES (?, ?, ?)"),
@@ -71,15 +66,16 @@ AddReactionFactors::AddReactionFactors(AppContext& ctx, MainMenu& menu, QWidget*
     ReactionFactor = entryBox(this, QStringLiteral("ReactionFactor"), 100);
     AddReactionFactorButton = makeButton(QStringLiteral("&Add"), this, QStringLiteral("AddReactionFactorButton"));
     CloseButton = makeButton(QStringLiteral("&Done"), this, QStringLiteral("CloseButton"));
-    layOutEntries(this,
-                  {{QStringLiteral("Contaminant ID:"), ContaminantID},
-                   {QStringLiteral("Parameter Type:"), cboParameterType},
-                   {QStringLiteral("Reaction Factor:"), ReactionFactor}},
-                  {AddReactionFactorButton, CloseButton},
-                  {noteLabel(QStringLiteral("Reaction factor may be a number or expression.  If an expression, X will be "
-                                            "evaluated as the product of the % peak concentration and the contaminant "
-                                            "concentration, as defined in the Run."),
-                             this)});
+    layOutEntries(
+        this,
+        {{QStringLiteral("Contaminant ID:"), ContaminantID},
+         {QStringLiteral("Parameter Type:"), cboParameterType},
+         {QStringLiteral("Reaction Factor:"), ReactionFactor}},
+        {AddReactionFactorButton, CloseButton},
+        {noteLabel(QStringLiteral("Reaction factor may be a number or expression.  If an expression, X will be "
+                                  "evaluated as the product of the % peak concentration and the contaminant "
+                                  "concentration, as defined in the Run."),
+                   this)});
     connect(AddReactionFactorButton, &QPushButton::clicked, this, &AddReactionFactors::AddReactionFactorButton_Click);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
     LoadParameterTypes();
@@ -89,16 +85,13 @@ void AddReactionFactors::LoadParameterTypes()
 {
     const QString title = QStringLiteral("LoadParameterTypes()");
     cboParameterType->clear();
-    Database* db = libraryConnection(m_ctx, title);
-    if (!db)
+    auto q = selectRows(m_ctx, title,
+                        QStringLiteral("SELECT PARAMETER_TYPE_ID, PARAMETER_TYPE_NAME FROM PARAMETER_TYPES "
+                                       "ORDER BY PARAMETER_TYPE_ID"));
+    if (!q)
         return;
-    Query q(*db);
-    if (!readRows(m_ctx, q, title,
-                  QStringLiteral("SELECT PARAMETER_TYPE_ID, PARAMETER_TYPE_NAME FROM PARAMETER_TYPES "
-                                 "ORDER BY PARAMETER_TYPE_ID")))
-        return;
-    while (q.next())
-        cboParameterType->addItem(q.text(0));
+    while (q->next())
+        cboParameterType->addItem(q->text(0));
     cboParameterType->setCurrentIndex(-1);
 }
 

@@ -7,8 +7,6 @@
 #include "reference_data/dialog_frame.h"
 
 #include <QCheckBox>
-#include <QBoxLayout>
-#include <QLabel>
 
 namespace vestra {
 
@@ -83,11 +81,7 @@ AnalysisReportSettings::AnalysisReportSettings(Dialogs& dialogs, Settings& setti
                    {QStringLiteral("Required Ratio:"), txtRatio},
                    {QStringLiteral("Use Net Response:"), Check1}},
                   {UpdateButton, CancelButton});
-    auto* heading = new QLabel(QStringLiteral("Metrics Variables"), this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    static_cast<QBoxLayout*>(layout())->insertWidget(0, heading);
+    addHeading(this, QStringLiteral("Metrics Variables"));
     makeFixedDialog(this);
 
     txtMinimum->setText(doubleText(settings.ThresholdMinimum));

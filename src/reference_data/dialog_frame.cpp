@@ -86,6 +86,15 @@ void layOutEntries(QDialog* dialog, std::initializer_list<std::pair<QString, QWi
     centreOnScreen(dialog);
 }
 
+void addHeading(QDialog* dialog, const QString& text)
+{
+    auto* heading = new QLabel(text, dialog);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    static_cast<QBoxLayout*>(dialog->layout())->insertWidget(0, heading);
+}
+
 void layOutLauncher(QDialog* dialog, std::initializer_list<QPushButton*> buttons)
 {
     auto* column = new QVBoxLayout(dialog);

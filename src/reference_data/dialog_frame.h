@@ -35,6 +35,9 @@ QLabel* noteLabel(const QString& text, QWidget* parent);
 void layOutEntries(QDialog* dialog, std::initializer_list<std::pair<QString, QWidget*>> rows,
                    std::initializer_list<QPushButton*> buttons, std::initializer_list<QWidget*> notes = {});
 
+// Puts a bold heading above the entries of a dialog laid out by layOutEntries.
+void addHeading(QDialog* dialog, const QString& text);
+
 // Lays a launcher out: its buttons from top to bottom, in a fixed border,
 // centred on the screen.
 void layOutLauncher(QDialog* dialog, std::initializer_list<QPushButton*> buttons);

@@ -13,9 +13,9 @@ namespace vestra {
 
 void askEDSResponseTime(AppContext& ctx)
 {
-    const QString answer = ctx.dialogs.input(QStringLiteral("Enter minutes EDS is required to respond to VESTRA message:"),
-                                             QStringLiteral("EDS Response Time"),
-                                             QString::number(ctx.settings.EDSResponse));
+    const QString answer =
+        ctx.dialogs.input(QStringLiteral("Enter minutes EDS is required to respond to VESTRA message:"),
+                          QStringLiteral("EDS Response Time"), QString::number(ctx.settings.EDSResponse));
     if (answer.trimmed().isEmpty())
         return;
     const auto minutes = toNumber(answer);
@@ -39,9 +39,8 @@ bool setDefaultSettings(AppContext& ctx)
     s.EDSStart = 3;
     s.EDSEnd = 0;
     const std::pair<const char*, const char*> keys[] = {
-        {"ThresholdIncrement", "0.1"}, {"ThresholdMultiplier", "0"}, {"ThresholdMaximum", "1"},
-        {"AlarmBuffer", "5"},          {"RequiredRatio", "0.1"},     {"EDSResponse", "1000"},
-        {"EDSStart", "3"},             {"EDSEnd", "0"},
+        {"ThresholdIncrement", "0.1"}, {"ThresholdMultiplier", "0"}, {"ThresholdMaximum", "1"}, {"AlarmBuffer", "5"},
+        {"RequiredRatio", "0.1"},      {"EDSResponse", "1000"},      {"EDSStart", "3"},         {"EDSEnd", "0"},
     };
     for (const auto& [key, value] : keys) {
         if (!ctx.settingsStore.write(QLatin1String(key), QLatin1String(value))) {
@@ -66,8 +65,8 @@ EditMenu::EditMenu(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
         makeButton(QStringLiteral("EDS &Response Time"), this, QStringLiteral("EDSResponseTimeButton"));
     Command1 = makeButton(QStringLiteral("Set To &Default Value"), this, QStringLiteral("Command1"));
     CloseButton = makeButton(QStringLiteral("&Cancel"), this, QStringLiteral("CloseButton"));
-    layOutLauncher(this, {AnalysisVariablesButton, EventSimulationVariablesButton, EDSResponseTimeButton, Command1,
-                          CloseButton});
+    layOutLauncher(
+        this, {AnalysisVariablesButton, EventSimulationVariablesButton, EDSResponseTimeButton, Command1, CloseButton});
     connect(AnalysisVariablesButton, &QPushButton::clicked, this, [this] {
         AnalysisReportSettings window(m_ctx.dialogs, m_ctx.settings, this);
         window.exec();

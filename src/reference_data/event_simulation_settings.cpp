@@ -6,9 +6,6 @@
 #include "platform/dialogs.h"
 #include "reference_data/dialog_frame.h"
 
-#include <QBoxLayout>
-#include <QLabel>
-
 namespace vestra {
 
 bool applyEventSimulationSettings(Dialogs& dialogs, Settings& settings, const QString& start, const QString& end)
@@ -54,11 +51,7 @@ EventSimulationSettings::EventSimulationSettings(Dialogs& dialogs, Settings& set
                    {QStringLiteral("End EDS Analysis:"), txtAnalysisEnd},
                    {QStringLiteral("(days after the event)"), nullptr}},
                   {UpdateButton, CancelButton});
-    auto* heading = new QLabel(QStringLiteral("Event Simulation Variables"), this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    static_cast<QBoxLayout*>(layout())->insertWidget(0, heading);
+    addHeading(this, QStringLiteral("Event Simulation Variables"));
     makeFixedDialog(this);
 
     txtAnalysisStart->setText(settings.EDSStart ? doubleText(*settings.EDSStart) : QString());

@@ -26,8 +26,7 @@ class LibraryModel : public QSqlQueryModel {
 public:
     LibraryModel(QList<int> dateTimeColumns, QObject* parent)
         : QSqlQueryModel(parent), m_dateTimeColumns(std::move(dateTimeColumns))
-    {
-    }
+    {}
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -123,17 +122,17 @@ void LibraryList::InitializeSpread()
 }
 
 PatternLibrary::PatternLibrary(AppContext& ctx, QWidget* parent)
-    : LibraryList(ctx,
-                  {QStringLiteral("PatternLibrary"),
-                   QStringLiteral("Event Profile Library"),
-                   {QStringLiteral("Event Profile"), QStringLiteral("Percent Peak Concentration"), QStringLiteral("Step")},
-                   QStringLiteral("SELECT PATTERN_ID, PERCENT_PEAK_CONCENTRATION, STEPS FROM PATTERNS "
-                                  "ORDER BY PATTERN_ID, CAST(STEPS AS NUMERIC)"),
-                   {40, 40, 20},
-                   {}},
-                  parent)
-{
-}
+    : LibraryList(
+        ctx,
+        {QStringLiteral("PatternLibrary"),
+         QStringLiteral("Event Profile Library"),
+         {QStringLiteral("Event Profile"), QStringLiteral("Percent Peak Concentration"), QStringLiteral("Step")},
+         QStringLiteral("SELECT PATTERN_ID, PERCENT_PEAK_CONCENTRATION, STEPS FROM PATTERNS "
+                        "ORDER BY PATTERN_ID, CAST(STEPS AS NUMERIC)"),
+         {40, 40, 20},
+         {}},
+        parent)
+{}
 
 ParameterTypes::ParameterTypes(AppContext& ctx, QWidget* parent)
     : LibraryList(ctx,
@@ -146,8 +145,7 @@ ParameterTypes::ParameterTypes(AppContext& ctx, QWidget* parent)
                    {35, 50, 0, 0},
                    {}},
                   parent)
-{
-}
+{}
 
 Parameters::Parameters(AppContext& ctx, QWidget* parent)
     : LibraryList(ctx,
@@ -160,8 +158,7 @@ Parameters::Parameters(AppContext& ctx, QWidget* parent)
                    {25, 40, 16, 10, 10},
                    {}},
                   parent)
-{
-}
+{}
 
 BaselineData::BaselineData(AppContext& ctx, QWidget* parent)
     : LibraryList(ctx,
@@ -174,21 +171,19 @@ BaselineData::BaselineData(AppContext& ctx, QWidget* parent)
                    {50, 20, 20},
                    {1, 2}},
                   parent)
-{
-}
+{}
 
 ContaminantLibrary::ContaminantLibrary(AppContext& ctx, QWidget* parent)
-    : LibraryList(ctx,
-                  {QStringLiteral("ContaminantLibrary"),
-                   QStringLiteral("Contaminant Library"),
-                   {QStringLiteral("Contaminant ID"), QStringLiteral("Parameter Type ID"),
-                    QStringLiteral("Reaction Factor")},
-                   QStringLiteral("SELECT CONTAMINANT_ID, PARAMETER_TYPE_ID, REACTION_FACTOR FROM CONTAMINANTS "
-                                  "ORDER BY CONTAMINANT_ID"),
-                   {40, 35, 20},
-                   {}},
-                  parent)
-{
-}
+    : LibraryList(
+        ctx,
+        {QStringLiteral("ContaminantLibrary"),
+         QStringLiteral("Contaminant Library"),
+         {QStringLiteral("Contaminant ID"), QStringLiteral("Parameter Type ID"), QStringLiteral("Reaction Factor")},
+         QStringLiteral("SELECT CONTAMINANT_ID, PARAMETER_TYPE_ID, REACTION_FACTOR FROM CONTAMINANTS "
+                        "ORDER BY CONTAMINANT_ID"),
+         {40, 35, 20},
+         {}},
+        parent)
+{}
 
 } // namespace vestra

@@ -24,7 +24,7 @@ public:
         QString caption;
         QStringList heading;
         QString query;
-        QList<int> widths;          // data columns, in characters; 0 keeps the grid's default
+        QList<int> widths; // data columns, in characters; 0 keeps the grid's default
         QList<int> dateTimeColumns; // shown in the 'mm/dd/yyyy hh:mi am' form
     };
 

@@ -12,24 +12,36 @@ Database* libraryConnection(AppContext& ctx, const QString& title)
     return nullptr;
 }
 
-bool readRows(AppContext& ctx, Query& q, const QString& title, const QString& sql, const QVariantList& values)
-{
-    if (!q.exec(sql, values)) {
-        ctx.dialogs.info(q.lastError().text, title);
-        return false;
-    }
-    return true;
-}
-
-std::optional<bool> rowExists(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values)
+std::optional<Query> selectRows(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values)
 {
     Database* db = libraryConnection(ctx, title);
     if (!db)
         return std::nullopt;
-    Query q(*db);
-    if (!readRows(ctx, q, title, sql, values))
+    std::optional<Query> q(std::in_place, *db);
+    if (!q->exec(sql, values)) {
+        ctx.dialogs.info(q->lastError().text, title);
         return std::nullopt;
-    return q.next();
+    }
+    return q;
+}
+
+std::optional<bool> rowExists(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values)
+{
+    auto q = selectRows(ctx, title, sql, values);
+    if (!q)
+        return std::nullopt;
+    return q->next();
+}
+
+bool keyIsFree(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values,
+               const QString& takenText, const QString& takenTitle)
+{
+    const auto taken = rowExists(ctx, title, sql, values);
+    if (!taken)
+        return false;
+    if (*taken)
+        ctx.dialogs.info(takenText, takenTitle.isEmpty() ? title : takenTitle);
+    return !*taken;
 }
 
 bool writeRow(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values)

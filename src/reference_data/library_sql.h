@@ -17,12 +17,19 @@ struct AppContext;
 // The shared connection; null (after the box) when it is not open.
 Database* libraryConnection(AppContext& ctx, const QString& title);
 
-// Runs a read into `q`; false after the box.
-bool readRows(AppContext& ctx, Query& q, const QString& title, const QString& sql, const QVariantList& values = {});
+// Runs a read; empty after the box.
+std::optional<Query> selectRows(AppContext& ctx, const QString& title, const QString& sql,
+                                const QVariantList& values = {});
 
 // Whether the statement returns at least one row; empty after the box.
 std::optional<bool> rowExists(AppContext& ctx, const QString& title, const QString& sql,
                               const QVariantList& values = {});
+
+// The key probe before an insert: true when the statement returns no row;
+// false after the error box, or after the box `takenText` (titled
+// `takenTitle`, else `title`) when it does.
+bool keyIsFree(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values,
+               const QString& takenText, const QString& takenTitle = {});
 
 // Runs one data-changing statement, committed at once; false after the box.
 bool writeRow(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values);

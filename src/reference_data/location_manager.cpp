@@ -45,15 +45,12 @@ QStringList lineNames(const QListWidget* list)
 
 std::optional<bool> locationLocked(AppContext& ctx, const QString& locationId, const QString& title)
 {
-    Database* db = libraryConnection(ctx, title);
-    if (!db)
+    auto q = selectRows(ctx, title,
+                        QStringLiteral("SELECT COUNT(*) AS RecCount FROM ANALYSIS_RESULTS_ARCHIVE WHERE LOCATION_ID=?"),
+                        {locationId});
+    if (!q)
         return std::nullopt;
-    Query q(*db);
-    if (!readRows(ctx, q, title,
-                  QStringLiteral("SELECT COUNT(*) AS RecCount FROM ANALYSIS_RESULTS_ARCHIVE WHERE LOCATION_ID=?"),
-                  {locationId}))
-        return std::nullopt;
-    return q.next() && q.real(0) > 0;
+    return q->next() && q->real(0) > 0;
 }
 
 bool UpdateParameters(AppContext& ctx, const QString& locationName, const QStringList& parameterNames)
@@ -83,7 +80,8 @@ bool UpdateParameters(AppContext& ctx, const QString& locationName, const QStrin
     if (!db)
         return false;
     Transaction tx(*db);
-    bool ok = tx.isOpen() && db->exec(QStringLiteral("DELETE FROM Location_Parameters WHERE Location_ID=?"), {locationId});
+    bool ok =
+        tx.isOpen() && db->exec(QStringLiteral("DELETE FROM Location_Parameters WHERE Location_ID=?"), {locationId});
     for (int i = 0; ok && i < parameterIds.size(); ++i)
         ok = db->exec(QStringLiteral("INSERT INTO Location_Parameters (Location_ID, Parameter_ID) VALUES (?, ?)"),
                       {locationId, parameterIds[i]});
@@ -184,21 +182,18 @@ void LocationManager::RemoveParameterButton_Click()
     QList<Line> lines;
     QSet<QString> leaving;
     for (QListWidgetItem* item : moving) {
-        Database* db = libraryConnection(m_ctx, title);
-        if (!db)
+        auto q = selectRows(m_ctx, title,
+                            QStringLiteral("SELECT Parameter_ID, Parameter_Name, Parameter_Type_ID FROM Parameters "
+                                           "WHERE Parameter_Name=?"),
+                            {lineKey(item, 50)});
+        if (!q)
             return;
-        Query q(*db);
-        if (!readRows(m_ctx, q, title,
-                      QStringLiteral("SELECT Parameter_ID, Parameter_Name, Parameter_Type_ID FROM Parameters "
-                                     "WHERE Parameter_Name=?"),
-                      {lineKey(item, 50)}))
-            return;
-        if (!q.next()) {
+        if (!q->next()) {
             m_ctx.dialogs.info(QStringLiteral("Unable to retrieve Parameter Type."), QStringLiteral("Parameters"));
             return;
         }
-        const QString name = q.text(1).trimmed();
-        lines.append({parameterListLine(name, q.text(2).trimmed()), name});
+        const QString name = q->text(1).trimmed();
+        lines.append({parameterListLine(name, q->text(2).trimmed()), name});
         leaving.insert(lineKey(item, 50));
     }
     QStringList remaining;
@@ -216,7 +211,8 @@ void LocationManager::RemoveParameterButton_Click()
 void LocationManager::FilterCriteriaButton2_Click()
 {
     if (page().lstParameters->count() == 0) {
-        m_ctx.dialogs.info(QStringLiteral("No Parameters listed to filter!"), QStringLiteral("No Parameters Displayed"));
+        m_ctx.dialogs.info(QStringLiteral("No Parameters listed to filter!"),
+                           QStringLiteral("No Parameters Displayed"));
         return;
     }
     ParameterIDFilterCriteria filter(m_ctx, m_menu, &m_menu);

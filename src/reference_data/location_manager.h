@@ -29,7 +29,7 @@ public:
     LocationManager(MainMenu& menu, AppContext& ctx);
 
     void LocationMgrLocationID_Click();
-    void AddParameterButton_Click();    // ">", also a double-click in the available list
+    void AddParameterButton_Click(); // ">", also a double-click in the available list
     void RemoveParameterButton_Click(); // "<", also a double-click in the selected list
     void FilterCriteriaButton2_Click();
     void RemoveFilterButton_Click();

@@ -28,24 +28,22 @@ QDateTime toMinute(const QDateTime& value)
 std::optional<bool> parameterHasPostedResults(AppContext& ctx, const QString& parameterId)
 {
     const QString title = QStringLiteral("Edit Parameter");
-    Database* db = libraryConnection(ctx, title);
-    if (!db)
+    auto batches = selectRows(ctx, title,
+                              QStringLiteral("SELECT DISTINCT Analysis_Batches.Batch_ID, Analysis_Batches.Location_ID, "
+                                             "Analysis_Batches.Start_Date, Analysis_Batches.End_Date "
+                                             "FROM Analysis_Batches, Analysis_Results_Archive "
+                                             "WHERE Analysis_Batches.Batch_ID=Analysis_Results_Archive.Batch_ID"));
+    if (!batches)
         return std::nullopt;
-    Query batches(*db);
-    if (!readRows(ctx, batches, title,
-                  QStringLiteral("SELECT DISTINCT Analysis_Batches.Batch_ID, Analysis_Batches.Location_ID, "
-                                 "Analysis_Batches.Start_Date, Analysis_Batches.End_Date "
-                                 "FROM Analysis_Batches, Analysis_Results_Archive "
-                                 "WHERE Analysis_Batches.Batch_ID=Analysis_Results_Archive.Batch_ID")))
-        return std::nullopt;
-    while (batches.next()) {
-        Query count(*db);
-        if (!readRows(ctx, count, title,
-                      QStringLiteral("SELECT COUNT(Parameter_ID) AS ParameterCount FROM Analysis_Samples_EDS "
-                                     "WHERE Parameter_ID=? AND Time_Step>=? AND Time_Step<=? AND Location_ID=?"),
-                      {parameterId, toMinute(batches.dateTime(2)), toMinute(batches.dateTime(3)), batches.text(1)}))
+    while (batches->next()) {
+        auto count =
+            selectRows(ctx, title,
+                       QStringLiteral("SELECT COUNT(Parameter_ID) AS ParameterCount FROM Analysis_Samples_EDS "
+                                      "WHERE Parameter_ID=? AND Time_Step>=? AND Time_Step<=? AND Location_ID=?"),
+                       {parameterId, toMinute(batches->dateTime(2)), toMinute(batches->dateTime(3)), batches->text(1)});
+        if (!count)
             return std::nullopt;
-        if (count.next() && count.real(0) > 0)
+        if (count->next() && count->real(0) > 0)
             return true;
     }
     return false;
@@ -124,19 +122,16 @@ void ParameterEditor::LoadParameter()
 {
     const QString title = QStringLiteral("LoadParameter()");
     PointerKeeper pointer;
-    Database* db = libraryConnection(m_ctx, title);
-    if (!db)
+    auto q = selectRows(m_ctx, title,
+                        QStringLiteral("SELECT PARAMETER_NAME, PARAMETER_TYPE_ID, SETPOINT_LO, SETPOINT_HI "
+                                       "FROM PARAMETERS WHERE PARAMETER_ID=?"),
+                        {ParameterID->text()});
+    if (!q || !q->next())
         return;
-    Query q(*db);
-    if (!readRows(m_ctx, q, title,
-                  QStringLiteral("SELECT PARAMETER_NAME, PARAMETER_TYPE_ID, SETPOINT_LO, SETPOINT_HI "
-                                 "FROM PARAMETERS WHERE PARAMETER_ID=?"),
-                  {ParameterID->text()})
-        || !q.next())
-        return;
-    ParameterTypeID->setCurrentIndex(ParameterTypeID->findText(q.text(1).trimmed(), Qt::MatchExactly | Qt::MatchCaseSensitive));
-    SetpointLO->setText(q.text(2).trimmed());
-    SetpointHI->setText(q.text(3).trimmed());
+    ParameterTypeID->setCurrentIndex(
+        ParameterTypeID->findText(q->text(1).trimmed(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    SetpointLO->setText(q->text(2).trimmed());
+    SetpointHI->setText(q->text(3).trimmed());
 }
 
 void ParameterEditor::UpdateParameterButton_Click()

@@ -54,15 +54,12 @@ void fillParameterTypeIds(AppContext& ctx, QComboBox* combo)
     combo->clear();
     if (combo->isEditable())
         combo->setEditText(text);
-    Database* db = libraryConnection(ctx, title);
-    if (!db)
+    auto q = selectRows(ctx, title,
+                        QStringLiteral("SELECT PARAMETER_TYPE_ID FROM PARAMETER_TYPES ORDER BY PARAMETER_TYPE_ID"));
+    if (!q)
         return;
-    Query q(*db);
-    if (!readRows(ctx, q, title,
-                  QStringLiteral("SELECT PARAMETER_TYPE_ID FROM PARAMETER_TYPES ORDER BY PARAMETER_TYPE_ID")))
-        return;
-    while (q.next())
-        combo->addItem(q.text(0));
+    while (q->next())
+        combo->addItem(q->text(0));
     // Filling chooses no line: the box keeps what it showed.
     combo->setCurrentIndex(-1);
     if (combo->isEditable())

@@ -20,20 +20,17 @@ void filterAvailableParameters(AppContext& ctx, QListWidget* available, const QL
 {
     const QString title = QStringLiteral("LoadParameters()");
     PointerKeeper pointer;
-    Database* db = libraryConnection(ctx, title);
-    if (!db)
-        return;
-    Query q(*db);
     const bool pattern = text.contains(QLatin1Char('%'));
     const QString sql = pattern ? QStringLiteral("SELECT Parameter_Name FROM Parameters "
                                                  "WHERE upper(Parameter_Name) LIKE ? Order By Parameter_Name")
                                 : QStringLiteral("SELECT Parameter_Name FROM Parameters "
                                                  "WHERE Parameter_Name=? Order By Parameter_Name");
-    if (!readRows(ctx, q, title, sql, {pattern ? text.toUpper() : text}))
+    auto q = selectRows(ctx, title, sql, {pattern ? text.toUpper() : text});
+    if (!q)
         return;
     available->clear();
-    while (q.next()) {
-        const QString name = q.text(0).trimmed();
+    while (q->next()) {
+        const QString name = q->text(0).trimmed();
         addKeyedLine(available, name, name);
     }
     QSet<QString> chosen;
@@ -54,11 +51,11 @@ ParameterIDFilterCriteria::ParameterIDFilterCriteria(AppContext& ctx, MainMenu& 
     ApplyButton = makeButton(QStringLiteral("&Apply"), this, QStringLiteral("ApplyButton"));
     RemoveFilterButton = makeButton(QStringLiteral("&Remove Filter"), this, QStringLiteral("RemoveFilterButton"));
     CancelButton = makeButton(QStringLiteral("&Close"), this, QStringLiteral("CancelButton"));
-    layOutEntries(this, {{QStringLiteral("Parameter Name:"), txtParameterName}},
-                  {OKButton, ApplyButton, RemoveFilterButton, CancelButton},
-                  {new QLabel(QStringLiteral("Wildcard = %"), this),
-                   noteLabel(QStringLiteral("(To find all parameters with H2O in the name, you would enter %H2O%)"),
-                             this)});
+    layOutEntries(
+        this, {{QStringLiteral("Parameter Name:"), txtParameterName}},
+        {OKButton, ApplyButton, RemoveFilterButton, CancelButton},
+        {new QLabel(QStringLiteral("Wildcard = %"), this),
+         noteLabel(QStringLiteral("(To find all parameters with H2O in the name, you would enter %H2O%)"), this)});
     makeFixedDialog(this);
     connect(OKButton, &QPushButton::clicked, this, &ParameterIDFilterCriteria::OKButton_Click);
     connect(ApplyButton, &QPushButton::clicked, this, &ParameterIDFilterCriteria::ApplyButton_Click);

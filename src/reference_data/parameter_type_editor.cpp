@@ -52,17 +52,12 @@ bool addParameterType(AppContext& ctx, const QString& typeId, const QString& des
 
     PointerKeeper pointer;
     const QString failTitle = QStringLiteral("Add Parameter Type ID");
-    const auto taken = rowExists(ctx, failTitle,
-                                 QStringLiteral("SELECT PARAMETER_TYPE_ID, PARAMETER_TYPE_NAME, MINIMUM_VALUE, "
-                                                "MAXIMUM_VALUE FROM PARAMETER_TYPES "
-                                                "WHERE PARAMETER_TYPE_ID = ? OR PARAMETER_TYPE_NAME = ?"),
-                                 {id, name});
-    if (!taken)
+    if (!keyIsFree(ctx, failTitle,
+                   QStringLiteral("SELECT PARAMETER_TYPE_ID, PARAMETER_TYPE_NAME, MINIMUM_VALUE, "
+                                  "MAXIMUM_VALUE FROM PARAMETER_TYPES "
+                                  "WHERE PARAMETER_TYPE_ID = ? OR PARAMETER_TYPE_NAME = ?"),
+                   {id, name}, QStringLiteral("Parameter Type ID or Description already exists!"), kTitle))
         return false;
-    if (*taken) {
-        ctx.dialogs.info(QStringLiteral("Parameter Type ID or Description already exists!"), kTitle);
-        return false;
-    }
     return writeRow(ctx, failTitle,
                     QStringLiteral("INSERT INTO PARAMETER_TYPES (PARAMETER_TYPE_ID, PARAMETER_TYPE_NAME, "
                                    "MINIMUM_VALUE, MAXIMUM_VALUE) VALUES (?, ?, ?, ?)"),

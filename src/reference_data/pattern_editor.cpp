@@ -10,11 +10,12 @@ namespace vestra {
 
 std::optional<bool> profileUsedInArchive(AppContext& ctx, const QString& patternId)
 {
-    return rowExists(ctx, QStringLiteral("Add Event Profile"),
-                     QStringLiteral("SELECT Analysis_Results_Archive.Run_ID FROM Analysis_Results_Archive "
-                                    "INNER JOIN Analysis_Runs ON Analysis_Results_Archive.Run_ID = Analysis_Runs.Run_ID "
-                                    "WHERE upper(Analysis_Runs.Pattern_ID)=?"),
-                     {patternId.toUpper()});
+    return rowExists(
+        ctx, QStringLiteral("Add Event Profile"),
+        QStringLiteral("SELECT Analysis_Results_Archive.Run_ID FROM Analysis_Results_Archive "
+                       "INNER JOIN Analysis_Runs ON Analysis_Results_Archive.Run_ID = Analysis_Runs.Run_ID "
+                       "WHERE upper(Analysis_Runs.Pattern_ID)=?"),
+        {patternId.toUpper()});
 }
 
 PatternEditor::PatternEditor(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)

@@ -17,8 +17,9 @@ ViewMenu::ViewMenu(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
     ParametersButton = makeButton(QStringLiteral("&Parameters"), this, QStringLiteral("ParametersButton"));
     ParameterTypesButton = makeButton(QStringLiteral("Parameter &Types"), this, QStringLiteral("ParameterTypesButton"));
     CloseButton = makeButton(QStringLiteral("&Cancel"), this, QStringLiteral("CloseButton"));
-    layOutLauncher(this, {BaselineDataButton, ContaminantButton, EventProfilesButton, ParametersButton,
-                          ParameterTypesButton, CloseButton});
+    layOutLauncher(this,
+                   {BaselineDataButton, ContaminantButton, EventProfilesButton, ParametersButton, ParameterTypesButton,
+                    CloseButton});
     connect(BaselineDataButton, &QPushButton::clicked, this, &ViewMenu::openList<BaselineData>);
     connect(ContaminantButton, &QPushButton::clicked, this, &ViewMenu::openList<ContaminantLibrary>);
     connect(EventProfilesButton, &QPushButton::clicked, this, &ViewMenu::openList<PatternLibrary>);
@@ -27,8 +28,7 @@ ViewMenu::ViewMenu(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-template <typename Window>
-void ViewMenu::openList()
+template <typename Window> void ViewMenu::openList()
 {
     Window window(m_ctx, this);
     window.exec();

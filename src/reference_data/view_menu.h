@@ -22,8 +22,7 @@ public:
     QPushButton* CloseButton;
 
 private:
-    template <typename Window>
-    void openList();
+    template <typename Window> void openList();
 
     AppContext& m_ctx;
 };

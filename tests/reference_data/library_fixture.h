@@ -7,7 +7,9 @@
 #include "platform/recording_dialogs.h"
 #include "support/fixtures.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -51,11 +53,11 @@ struct LibraryFixture {
 
 // Opens the fixture on the engine or fails the test (a missing PostgreSQL
 // server is a failure).
-#define OPEN_FIXTURE(fixture, engine)                                                                              \
-    do {                                                                                                           \
-        if ((engine) == Engine::PostgreSQL && !test::postgresConfigured())                                         \
-            QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");                   \
-        QVERIFY2((fixture).open(engine), qPrintable((fixture).db.lastError().text));                               \
+#define OPEN_FIXTURE(fixture, engine)                                                                                  \
+    do {                                                                                                               \
+        if ((engine) == Engine::PostgreSQL && !test::postgresConfigured())                                             \
+            QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");                        \
+        QVERIFY2((fixture).open(engine), qPrintable((fixture).db.lastError().text));                                   \
     } while (0)
 
 // Runs `handle` on the next modal window once it is shown, then closes it, so
@@ -73,6 +75,20 @@ inline void onNextModal(QStringList& shown, std::function<void(QWidget*)> handle
         if (window->isVisible())
             window->close();
     });
+}
+
+// Triggers a menu command that opens a launcher modally and clicks the
+// launcher's button; `handle` runs on the window that button opens. Returns
+// the object names of the launcher and of that window.
+inline QStringList openFromLauncher(QAction* command, const QString& button, std::function<void(QWidget*)> handle = {})
+{
+    QStringList shown;
+    onNextModal(shown, [&shown, button, handle](QWidget* launcher) {
+        onNextModal(shown, handle);
+        launcher->findChild<QPushButton*>(button)->click();
+    });
+    command->trigger();
+    return shown;
 }
 
 inline void engineRows()

@@ -31,8 +31,8 @@ private slots:
         // The numeric test takes no parentheses, so the form check refuses
         // them before their counts are compared.
         QTest::newRow("parentheses") << "PH" << "(2)" << QStringList{"Invalid react factor."} << "";
-        QTest::newRow("pair stored in another case") << "CL" << "1"
-                                                     << QStringList{"Contaminant already exists!."} << "";
+        QTest::newRow("pair stored in another case") << "CL" << "1" << QStringList{"Contaminant already exists!."}
+                                                     << "";
     }
 
     void addingAFactor()
@@ -85,8 +85,7 @@ private slots:
         editor.AddButton_Click();
         QCOMPARE(shown, QStringList{QStringLiteral("AddReactionFactors")});
         QCOMPARE(types, (QStringList{"CL", "PH"}));
-        QCOMPARE(f.dialogs.messages(),
-                 (QStringList{"Contaminant has been added.", "Contaminant already exists!."}));
+        QCOMPARE(f.dialogs.messages(), (QStringList{"Contaminant has been added.", "Contaminant already exists!."}));
         QCOMPARE(f.column(QStringLiteral("SELECT CONTAMINANT_ID || '|' || PARAMETER_TYPE_ID || '|' || REACTION_FACTOR "
                                          "FROM CONTAMINANTS")),
                  QStringList{QStringLiteral("ARSENIC|PH|0.5*X")});
@@ -123,12 +122,7 @@ private slots:
         test::LibraryFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
         auto menu = createMainMenu(f.ctx);
-        QStringList shown;
-        test::onNextModal(shown, [&](QWidget* launcher) {
-            test::onNextModal(shown);
-            launcher->findChild<QPushButton*>(button)->click();
-        });
-        menu->mnuAdd->trigger();
+        const QStringList shown = test::openFromLauncher(menu->mnuAdd, button);
         QCOMPARE(shown, (QStringList{QStringLiteral("AddMenu"), window}));
     }
 };

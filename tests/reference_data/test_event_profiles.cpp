@@ -15,7 +15,8 @@ private slots:
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("proposed");
-        for (const auto& [tag, engine] : {std::pair{"sqlite", Engine::SQLite}, std::pair{"postgresql", Engine::PostgreSQL}}) {
+        for (const auto& [tag, engine] :
+             {std::pair{"sqlite", Engine::SQLite}, std::pair{"postgresql", Engine::PostgreSQL}}) {
             QTest::addRow("%s: new profile", tag) << engine << QStringList{} << "1";
             QTest::addRow("%s: steps 1 to 4", tag) << engine << QStringList{"1", "2", "3", "4"} << "5";
             QTest::addRow("%s: only step 7", tag) << engine << QStringList{"7"} << "8";
@@ -44,7 +45,8 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("percent");
         QTest::addColumn<QString>("message");
-        for (const auto& [tag, engine] : {std::pair{"sqlite", Engine::SQLite}, std::pair{"postgresql", Engine::PostgreSQL}}) {
+        for (const auto& [tag, engine] :
+             {std::pair{"sqlite", Engine::SQLite}, std::pair{"postgresql", Engine::PostgreSQL}}) {
             QTest::addRow("%s: new step", tag) << engine << "4" << "25" << "Event Step Added.";
             QTest::addRow("%s: stored step again", tag) << engine << "3" << "25" << "Event Profile Already Exists!";
             QTest::addRow("%s: 03 after 3", tag) << engine << "03" << "25" << "Event Profile Already Exists!";
@@ -52,7 +54,8 @@ private slots:
             QTest::addRow("%s: empty step", tag) << engine << " " << "25" << "Step is required.";
             QTest::addRow("%s: fractional step", tag) << engine << "2.5" << "25" << "Step must be a integer value.";
             QTest::addRow("%s: step of letters", tag) << engine << "two" << "25" << "Step must be a integer value.";
-            QTest::addRow("%s: empty percentage", tag) << engine << "4" << "" << "Percent Peak Concentration is required.";
+            QTest::addRow("%s: empty percentage", tag) << engine << "4" << ""
+                                                       << "Percent Peak Concentration is required.";
             QTest::addRow("%s: comma in the percentage", tag) << engine << "4" << "12,5"
                                                               << "Percent Peak Concentration must be a numeric value.";
         }
@@ -70,7 +73,8 @@ private slots:
         const bool added = message == QLatin1String("Event Step Added.");
         QCOMPARE(addPatternStep(f.ctx, QStringLiteral("P1"), step, percent), added);
         QCOMPARE(f.dialogs.messages(), added ? QStringList{} : QStringList{message});
-        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM PATTERNS")), added ? QStringLiteral("2") : QStringLiteral("1"));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM PATTERNS")),
+                 added ? QStringLiteral("2") : QStringLiteral("1"));
     }
 
     void windowProposesTheNextStepAndReportsOnDone()
@@ -101,8 +105,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("empty id") << "  " << "Event Profile ID is required.";
         QTest::newRow("blank inside") << "P 2" << "Space is not allowed in the pattern ID. Abort editing.";
-        QTest::newRow("used by archived runs, other case") << "spike" 
-                                                           << "The Profile has been used in executed batches. Abort editing.";
+        QTest::newRow("used by archived runs, other case") << "spike"
+            << "The Profile has been used in executed batches. Abort editing.";
     }
 
     void profileWindowChecks()
@@ -112,7 +116,8 @@ private slots:
         test::LibraryFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
         QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES (BATCH_ID) VALUES ('B1')")));
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_RUNS (BATCH_ID, RUN_ID, PATTERN_ID) VALUES ('B1', '2', 'Spike')")));
+        QVERIFY(f.exec(
+            QStringLiteral("INSERT INTO ANALYSIS_RUNS (BATCH_ID, RUN_ID, PATTERN_ID) VALUES ('B1', '2', 'Spike')")));
         QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID) VALUES ('B1', '2')")));
         PatternEditor window(f.ctx);
         window.PatternID->setText(id);
@@ -130,7 +135,8 @@ private slots:
         test::LibraryFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
         QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES (BATCH_ID) VALUES ('B1')")));
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_RUNS (BATCH_ID, RUN_ID, PATTERN_ID) VALUES ('B1', '2', 'SPIKE')")));
+        QVERIFY(f.exec(
+            QStringLiteral("INSERT INTO ANALYSIS_RUNS (BATCH_ID, RUN_ID, PATTERN_ID) VALUES ('B1', '2', 'SPIKE')")));
         QVERIFY(f.exec(QStringLiteral("INSERT INTO PATTERNS VALUES ('SPIKE', '7', '50')")));
         PatternEditor window(f.ctx);
         window.PatternID->setText(QStringLiteral(" spike "));

@@ -117,12 +117,7 @@ private slots:
         test::LibraryFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
         auto menu = createMainMenu(f.ctx);
-        QStringList shown;
-        test::onNextModal(shown, [&](QWidget* launcher) {
-            test::onNextModal(shown);
-            launcher->findChild<QPushButton*>(button)->click();
-        });
-        menu->mnuView->trigger();
+        const QStringList shown = test::openFromLauncher(menu->mnuView, button);
         QCOMPARE(shown, (QStringList{QStringLiteral("ViewMenu"), window}));
         QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("No data returned.")});
     }

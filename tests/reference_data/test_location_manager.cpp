@@ -108,8 +108,7 @@ private slots:
         select(p.page->lstParameters, {QStringLiteral("E_Turb"), QStringLiteral("A_pH"), QStringLiteral("C_h2o_flow")});
         p.page->AddParameterButton->click();
         QCOMPARE(p.f.dialogs.messages(), QStringList{});
-        QCOMPARE(names(p.page->lstLocationParameters),
-                 (QStringList{"D_Cl", "A_pH", "C_h2o_flow", "E_Turb"}));
+        QCOMPARE(names(p.page->lstLocationParameters), (QStringList{"D_Cl", "A_pH", "C_h2o_flow", "E_Turb"}));
         QCOMPARE(names(p.page->lstParameters), QStringList{QStringLiteral("B_H2O_temp")});
         QCOMPARE(p.stored(QStringLiteral("L1")), (QStringList{"PA", "PC", "PD", "PE"}));
         QCOMPARE(p.f.scalar(QStringLiteral("SELECT COUNT(*) FROM INSERT_LOG")), QStringLiteral("4"));
@@ -202,13 +201,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QString>("moved"); // moved with ">" before the filter
-        for (const auto& [tag, engine] : {std::pair{"sqlite", Engine::SQLite}, std::pair{"postgresql", Engine::PostgreSQL}}) {
+        for (const auto& [tag, engine] :
+             {std::pair{"sqlite", Engine::SQLite}, std::pair{"postgresql", Engine::PostgreSQL}}) {
             QTest::addRow("%s: pattern in any case", tag) << engine << "%h2o%"
                                                           << QStringList{"B_H2O_temp", "C_h2o_flow"} << "";
             QTest::addRow("%s: name moved since loading left out", tag) << engine << "%h2o%"
                                                                         << QStringList{"B_H2O_temp"} << "C_h2o_flow";
-            QTest::addRow("%s: selected names left out", tag) << engine << "%_%" << QStringList{"A_pH", "B_H2O_temp",
-                                                                                                 "C_h2o_flow", "E_Turb"} << "";
+            QTest::addRow("%s: selected names left out", tag) << engine << "%_%"
+                << QStringList{"A_pH", "B_H2O_temp", "C_h2o_flow", "E_Turb"}
+                << "";
             QTest::addRow("%s: exact name counts case", tag) << engine << "a_ph" << QStringList{} << "";
             QTest::addRow("%s: exact name", tag) << engine << "A_pH" << QStringList{"A_pH"} << "";
             QTest::addRow("%s: quote in the text", tag) << engine << "%'%" << QStringList{} << "";

@@ -53,9 +53,9 @@ private slots:
         QTest::newRow("blank inside the id") << "A 1" << "X" << "Location ID shall not contain space.";
         QTest::newRow("trailing blank in the id") << "A1 " << "X" << "Location ID shall not contain space.";
         QTest::newRow("name stored in upper case") << "NEWID" << "river gate"
-                                                   << "Location cannot be added because the location name already exists!.";
+            << "Location cannot be added because the location name already exists!.";
         QTest::newRow("name and id both exist") << "RG" << "RIVER GATE"
-                                                << "Location cannot be added because the location name already exists!.";
+            << "Location cannot be added because the location name already exists!.";
         QTest::newRow("id typed in lower case exists") << "rg" << "Other" << "Location already exists!.";
     }
 

@@ -18,7 +18,8 @@ private slots:
         QTest::addColumn<QString>("maximum");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored"); // id|name|min|max, empty when nothing is written
-        QTest::newRow("empty bounds store null") << "TURB" << "Turbidity" << "" << "" << "" << "TURB|Turbidity|<null>|<null>";
+        QTest::newRow("empty bounds store null") << "TURB" << "Turbidity" << "" << "" << ""
+                                                 << "TURB|Turbidity|<null>|<null>";
         QTest::newRow("zero stores 0") << "TURB" << "Turbidity" << "0" << "0" << "" << "TURB|Turbidity|0|0";
         QTest::newRow("blanks around a number") << "TURB" << "Turbidity" << " 1.5 " << "" << ""
                                                 << "TURB|Turbidity|1.5|<null>";
@@ -29,7 +30,7 @@ private slots:
         QTest::newRow("blank inside the id") << "TU RB" << "Turbidity" << "" << ""
                                              << "Parameter Type ID shall not contains space." << "";
         QTest::newRow("empty description") << "TURB" << "" << "" << "" << "Description is required." << "";
-        QTest::newRow("comma in the minimum") << "TURB" << "Turbidity" << "1,5" << "" 
+        QTest::newRow("comma in the minimum") << "TURB" << "Turbidity" << "1,5" << ""
                                               << "Numeric value is required for the Minimum entry." << "";
         QTest::newRow("blank between digits") << "TURB" << "Turbidity" << "1 5" << ""
                                               << "Numeric value is required for the Minimum entry." << "";
@@ -40,7 +41,7 @@ private slots:
         QTest::newRow("stored id") << "PH" << "Other" << "" << "" << "Parameter Type ID or Description already exists!"
                                    << "";
         QTest::newRow("stored description") << "NEW" << "Acidity" << "" << ""
-                                             << "Parameter Type ID or Description already exists!" << "";
+                                            << "Parameter Type ID or Description already exists!" << "";
     }
 
     void adding()
@@ -61,7 +62,8 @@ private slots:
         window.ParameterTypeMin->setText(minimum);
         window.ParameterTypeMax->setText(maximum);
         window.AddButton_Click();
-        QCOMPARE(f.dialogs.messages(), QStringList{stored.isEmpty() ? message : QStringLiteral("Parameter Type Added.")});
+        QCOMPARE(f.dialogs.messages(),
+                 QStringList{stored.isEmpty() ? message : QStringLiteral("Parameter Type Added.")});
         QCOMPARE(f.dialogs.entries().first().title, QStringLiteral("Add Parameter Type"));
         QCOMPARE(added.count(), stored.isEmpty() ? 0 : 1);
         const QStringList rows = f.column(QStringLiteral(

@@ -32,10 +32,28 @@ void seedLibrary(test::LibraryFixture& f)
 
 } // namespace
 
+// Every test starts on a seeded SQLite library with the main window built.
 class TestParameters : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<test::LibraryFixture> m_fixture;
+    std::unique_ptr<MainMenu> m_menu;
+
 private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::LibraryFixture>();
+        OPEN_FIXTURE(*m_fixture, Engine::SQLite);
+        seedLibrary(*m_fixture);
+        m_menu = createMainMenu(m_fixture->ctx);
+    }
+
+    void cleanup()
+    {
+        m_menu.reset();
+        m_fixture.reset();
+    }
+
     void adding_data()
     {
         QTest::addColumn<QString>("id");
@@ -62,8 +80,7 @@ private slots:
         QTest::newRow("id of one blank") << " " << "NEW" << "" << ""
                                          << QStringList{"Space is not allowed in the parameter ID"} << "";
         QTest::newRow("empty id") << "" << "NEW" << "" << "" << QStringList{"Parameter ID is required."} << "";
-        QTest::newRow("stored name under a new id")
-            << "N1" << "PH 1" << "" << ""
+        QTest::newRow("stored name under a new id") << "N1" << "PH 1" << "" << ""
             << QStringList{kNotice, "Parameter already exists. The Parameter Name as well as the ID must be unique."}
             << "";
     }
@@ -76,12 +93,11 @@ private slots:
         QFETCH(QString, hi);
         QFETCH(QStringList, messages);
         QFETCH(QString, stored);
-        test::LibraryFixture f;
-        OPEN_FIXTURE(f, Engine::SQLite);
-        seedLibrary(f);
+        test::LibraryFixture& f = *m_fixture;
         QCOMPARE(addParameter(f.ctx, {id, name, QStringLiteral("PH"), lo, hi}), !stored.isEmpty());
         QCOMPARE(f.dialogs.messages(), messages);
-        QCOMPARE(f.dialogs.entries().last().title, messages.last() == kNotice ? kProgramTitle : QStringLiteral("Add Parameter"));
+        QCOMPARE(f.dialogs.entries().last().title,
+                 messages.last() == kNotice ? kProgramTitle : QStringLiteral("Add Parameter"));
         const QStringList row = f.column(QStringLiteral(
             "SELECT PARAMETER_ID || '|' || PARAMETER_NAME || '|' || PARAMETER_TYPE_ID || '|' || "
             "COALESCE(CAST(SETPOINT_LO AS TEXT), '<null>') || '|' || COALESCE(CAST(SETPOINT_HI AS TEXT), '<null>') "
@@ -108,10 +124,8 @@ private slots:
 
     void windowAddReloadsTheAvailableList()
     {
-        test::LibraryFixture f;
-        OPEN_FIXTURE(f, Engine::SQLite);
-        seedLibrary(f);
-        auto menu = createMainMenu(f.ctx);
+        test::LibraryFixture& f = *m_fixture;
+        MainMenu* menu = m_menu.get();
         AddParameter window(f.ctx, *menu);
         QCOMPARE(window.ParameterTypeID->count(), 2);
         QCOMPARE(window.ParameterTypeID->currentText(), QString());
@@ -128,10 +142,8 @@ private slots:
 
     void editorLoadsAndUpdates()
     {
-        test::LibraryFixture f;
-        OPEN_FIXTURE(f, Engine::SQLite);
-        seedLibrary(f);
-        auto menu = createMainMenu(f.ctx);
+        test::LibraryFixture& f = *m_fixture;
+        MainMenu* menu = m_menu.get();
         ParameterEditor editor(f.ctx, *menu);
         editor.ParameterID->setText(QStringLiteral("P1"));
         editor.show();
@@ -151,10 +163,8 @@ private slots:
 
     void editorWithoutStoredParameter()
     {
-        test::LibraryFixture f;
-        OPEN_FIXTURE(f, Engine::SQLite);
-        seedLibrary(f);
-        auto menu = createMainMenu(f.ctx);
+        test::LibraryFixture& f = *m_fixture;
+        MainMenu* menu = m_menu.get();
         ParameterEditor editor(f.ctx, *menu);
         editor.show();
         QCOMPARE(editor.SetpointLO->text(), QString());
@@ -167,10 +177,8 @@ private slots:
     // setpoints come back into the boxes when the type window closes.
     void typeAddedFromTheEditor()
     {
-        test::LibraryFixture f;
-        OPEN_FIXTURE(f, Engine::SQLite);
-        seedLibrary(f);
-        auto menu = createMainMenu(f.ctx);
+        test::LibraryFixture& f = *m_fixture;
+        MainMenu* menu = m_menu.get();
         ParameterEditor editor(f.ctx, *menu);
         editor.ParameterID->setText(QStringLiteral("P1"));
         editor.show();
@@ -198,9 +206,8 @@ private slots:
         QTest::newRow("nothing selected") << QList<int>{} << QList<int>{}
                                           << "Select a Parameter from the Available or Selected Parameters list!";
         QTest::newRow("one in each list") << QList<int>{0} << QList<int>{0}
-                                          << "Select a single Parameter from either the Available or Selected Parameters list!";
-        QTest::newRow("two in the available list")
-            << QList<int>{0, 1} << QList<int>{}
+            << "Select a single Parameter from either the Available or Selected Parameters list!";
+        QTest::newRow("two in the available list") << QList<int>{0, 1} << QList<int>{}
             << "Select a single Parameter from either the Available or Selected Parameters list!";
     }
 
@@ -209,10 +216,8 @@ private slots:
         QFETCH(QList<int>, availableRows);
         QFETCH(QList<int>, selectedRows);
         QFETCH(QString, message);
-        test::LibraryFixture f;
-        OPEN_FIXTURE(f, Engine::SQLite);
-        seedLibrary(f);
-        auto menu = createMainMenu(f.ctx);
+        test::LibraryFixture& f = *m_fixture;
+        MainMenu* menu = m_menu.get();
         menu->LoadParameters();
         LocationManagerPage* page = menu->locationManagerPage;
         addKeyedLine(page->lstLocationParameters, QStringLiteral("PH 1"), QStringLiteral("PH 1"));
@@ -244,9 +249,8 @@ private slots:
     {
         QFETCH(QString, sampleTime);
         QFETCH(bool, locked);
-        test::LibraryFixture f;
-        OPEN_FIXTURE(f, Engine::SQLite);
-        seedLibrary(f);
+        test::LibraryFixture& f = *m_fixture;
+        MainMenu* menu = m_menu.get();
         QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES VALUES ('B1', 'L1', 'CFG', "
                                       "'2010-03-01 00:00:00', '2010-03-05 00:00:00', '5')")));
         QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, LOCATION_ID) "
@@ -257,7 +261,6 @@ private slots:
         QCOMPARE(parameterHasPostedResults(f.ctx, QStringLiteral("P1")), std::optional<bool>(locked));
         QCOMPARE(parameterHasPostedResults(f.ctx, QStringLiteral("C1")), std::optional<bool>(false));
 
-        auto menu = createMainMenu(f.ctx);
         menu->LoadLocationParameters();
         LocationManagerPage* page = menu->locationManagerPage;
         addKeyedLine(page->lstLocationParameters, QStringLiteral("PH 1"), QStringLiteral("PH 1"))->setSelected(true);
@@ -267,8 +270,9 @@ private slots:
         });
         page->EditParameterButton->click();
         if (locked) {
-            QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral(
-                "Results already posted for analysis on this parameter.  Parameter may not be modified.")});
+            QCOMPARE(f.dialogs.messages(),
+                     QStringList{QStringLiteral(
+                         "Results already posted for analysis on this parameter.  Parameter may not be modified.")});
             QVERIFY(shown.isEmpty());
             QApplication::processEvents();
         } else {

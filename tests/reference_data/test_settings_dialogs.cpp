@@ -28,33 +28,31 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("all valid") << QStringList{"3", "0.5", "0.2", "2", "0"} << QStringList{};
-        QTest::newRow("everything wrong: the window first")
-            << QStringList{"a", "", "", "", ""} << QStringList{"Alert Time Window size must be a numeric value."};
-        QTest::newRow("empty ratio before any range")
-            << QStringList{"-1", "", "0", "0", "-1"} << QStringList{"Required ratio must be a numeric value."};
+        QTest::newRow("everything wrong: the window first") << QStringList{"a", "", "", "", ""}
+            << QStringList{"Alert Time Window size must be a numeric value."};
+        QTest::newRow("empty ratio before any range") << QStringList{"-1", "", "0", "0", "-1"}
+                                                      << QStringList{"Required ratio must be a numeric value."};
         QTest::newRow("increment not a number") << QStringList{"1", "0.5", "x", "", ""}
                                                 << QStringList{"Threshold increment must be a numeric value."};
         QTest::newRow("maximum not a number") << QStringList{"1", "0.5", "1", "x", ""}
                                               << QStringList{"Threshold maximum must be a numeric value."};
         QTest::newRow("minimum not a number") << QStringList{"1", "0.5", "1", "1", "x"}
                                               << QStringList{"Threshold minimum must be a numeric value."};
-        QTest::newRow("negative window before zero increment")
-            << QStringList{"-1", "0.5", "0", "1", "0"}
+        QTest::newRow("negative window before zero increment") << QStringList{"-1", "0.5", "0", "1", "0"}
             << QStringList{"Alert Time Window size must be greater than or equal to zero."};
-        QTest::newRow("note, then zero increment")
-            << QStringList{"2.5", "0.5", "0", "1", "0"}
+        QTest::newRow("note, then zero increment") << QStringList{"2.5", "0.5", "0", "1", "0"}
             << QStringList{kRoundingNote, "Threshold increment must must be greater than zero."};
         QTest::newRow("zero maximum") << QStringList{"1", "0.5", "1", "0", "0"}
                                       << QStringList{"Threshold maximum must must be greater than zero."};
         QTest::newRow("minimum -1") << QStringList{"1", "0.5", "1", "1", "-1"}
                                     << QStringList{"Threshold minimum must must be greater than zero."};
-        QTest::newRow("ratio 0") << QStringList{"1", "0", "1", "1", "0"}
-                                 << QStringList{"Required ratio must must be greater than 0 and less than or equal to 1."};
-        QTest::newRow("ratio 1.01") << QStringList{"1", "1.01", "1", "1", "0"}
-                                    << QStringList{"Required ratio must must be greater than 0 and less than or equal to 1."};
+        QTest::newRow("ratio 0") << QStringList{"1", "0", "1", "1", "0"} << QStringList{
+                                        "Required ratio must must be greater than 0 and less than or equal to 1."};
+        QTest::newRow("ratio 1.01") << QStringList{"1", "1.01", "1", "1", "0"} << QStringList{
+                                           "Required ratio must must be greater than 0 and less than or equal to 1."};
         QTest::newRow("ratio 1") << QStringList{"1", "1", "1", "1", "0"} << QStringList{};
         QTest::newRow("window beyond 16 bits") << QStringList{"32767.5", "0.5", "1", "1", "0"}
-                                               << QStringList{"Alert Time Window size must be less than or equal to 32767."};
+            << QStringList{"Alert Time Window size must be less than or equal to 32767."};
     }
 
     void analysisChecks()
@@ -178,8 +176,9 @@ private slots:
         QSettings ini(f.ctx.settingsStore.filePath(), QSettings::IniFormat);
         QStringList keys = ini.allKeys();
         keys.sort();
-        QCOMPARE(keys, (QStringList{"AlarmBuffer", "EDSEnd", "EDSResponse", "EDSStart", "RequiredRatio",
-                                    "ThresholdIncrement", "ThresholdMaximum", "ThresholdMultiplier"}));
+        QCOMPARE(keys,
+                 (QStringList{"AlarmBuffer", "EDSEnd", "EDSResponse", "EDSStart", "RequiredRatio", "ThresholdIncrement",
+                              "ThresholdMaximum", "ThresholdMultiplier"}));
         QCOMPARE(ini.value(QStringLiteral("ThresholdIncrement")).toString(), QStringLiteral("0.1"));
         QCOMPARE(ini.value(QStringLiteral("EDSResponse")).toString(), QStringLiteral("1000"));
         QCOMPARE(s.EDSStart, std::optional<double>(3));
@@ -198,16 +197,12 @@ private slots:
     {
         test::LibraryFixture f;
         auto menu = createMainMenu(f.ctx);
-        QStringList shown;
-        test::onNextModal(shown, [&](QWidget* launcher) {
-            test::onNextModal(shown, [](QWidget* w) {
+        const QStringList shown =
+            test::openFromLauncher(menu->mnuEdit, QStringLiteral("AnalysisVariablesButton"), [](QWidget* w) {
                 auto* window = static_cast<AnalysisReportSettings*>(w);
                 window->txtBuffer->setText(QStringLiteral("7"));
                 window->CancelButton->click();
             });
-            launcher->findChild<QPushButton*>(QStringLiteral("AnalysisVariablesButton"))->click();
-        });
-        menu->mnuEdit->trigger();
         QCOMPARE(shown, (QStringList{QStringLiteral("EditMenu"), QStringLiteral("AnalysisReportSettings")}));
         QCOMPARE(int(f.ctx.settings.AlarmBuffer), 5);
     }
