@@ -37,7 +37,7 @@ QStringList lineNames(const QListWidget* list)
 {
     QStringList names;
     for (int i = 0; i < list->count(); ++i)
-        names << lineKey(list->item(i), 50);
+        names << lineKey(list->item(i), kParameterNameWidth);
     return names;
 }
 
@@ -147,7 +147,7 @@ void LocationManager::AddParameterButton_Click()
     QStringList names = lineNames(selected);
     QList<QListWidgetItem*> appended;
     for (QListWidgetItem* item : moving) {
-        const QString name = lineKey(item, 50);
+        const QString name = lineKey(item, kParameterNameWidth);
         if (!names.contains(name)) {
             names << name;
             appended << item;
@@ -156,7 +156,7 @@ void LocationManager::AddParameterButton_Click()
     if (!UpdateParameters(m_ctx, page().LocationMgrLocationID->currentText(), names))
         return;
     for (QListWidgetItem* item : appended)
-        addKeyedLine(selected, item->text().left(50), lineKey(item, 50));
+        addKeyedLine(selected, item->text().left(kParameterNameWidth), lineKey(item, kParameterNameWidth));
     for (QListWidgetItem* item : moving)
         delete available->takeItem(available->row(item));
 }
@@ -185,7 +185,7 @@ void LocationManager::RemoveParameterButton_Click()
         auto q = selectRows(m_ctx, title,
                             QStringLiteral("SELECT Parameter_ID, Parameter_Name, Parameter_Type_ID FROM Parameters "
                                            "WHERE Parameter_Name=?"),
-                            {lineKey(item, 50)});
+                            {lineKey(item, kParameterNameWidth)});
         if (!q)
             return;
         if (!q->next()) {
@@ -194,7 +194,7 @@ void LocationManager::RemoveParameterButton_Click()
         }
         const QString name = q->text(1).trimmed();
         lines.append({parameterListLine(name, q->text(2).trimmed()), name});
-        leaving.insert(lineKey(item, 50));
+        leaving.insert(lineKey(item, kParameterNameWidth));
     }
     QStringList remaining;
     for (const QString& name : lineNames(selected))
@@ -245,7 +245,7 @@ void LocationManager::EditParameterButton_Click()
         return;
     }
     const QListWidgetItem* item = inAvailable.isEmpty() ? inSelected.first() : inAvailable.first();
-    const QString parameterId = GetParameterID(m_ctx, lineKey(item, 50));
+    const QString parameterId = GetParameterID(m_ctx, lineKey(item, kParameterNameWidth));
     std::optional<bool> posted;
     {
         PointerKeeper pointer;

@@ -35,9 +35,9 @@ void filterAvailableParameters(AppContext& ctx, QListWidget* available, const QL
     }
     QSet<QString> chosen;
     for (int i = 0; i < selected->count(); ++i)
-        chosen.insert(lineKey(selected->item(i), 50));
+        chosen.insert(lineKey(selected->item(i), kParameterNameWidth));
     for (int i = available->count() - 1; i >= 0; --i)
-        if (chosen.contains(lineKey(available->item(i), 50)))
+        if (chosen.contains(lineKey(available->item(i), kParameterNameWidth)))
             delete available->takeItem(i);
 }
 

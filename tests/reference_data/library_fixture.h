@@ -1,38 +1,20 @@
 #pragma once
 
-// A context on a fixture database with recorded dialogs, for the tests of the
-// library dialogs.
+// The main-window fixture with a few readers of the tables, for the tests of
+// the library dialogs.
 
-#include "foundation/app_context.h"
-#include "platform/recording_dialogs.h"
-#include "support/fixtures.h"
+#include "support/main_window_fixture.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 
 namespace vestra::test {
 
-struct LibraryFixture {
-    std::unique_ptr<QTemporaryDir> dir = tempDir();
-    RecordingDialogs dialogs;
-    Database db;
-    AppContext ctx{dialogs, SettingsStore(dir->filePath(QStringLiteral("settings.ini")))};
-
-    bool open(Engine engine)
-    {
-        if (!openFixture(db, engine, *dir))
-            return false;
-        ctx.sharedConnection = &db;
-        return true;
-    }
-
+struct LibraryFixture : MainWindowFixture {
     bool exec(const QString& sql, const QVariantList& values = {}) { return db.exec(sql, values); }
 
-    // The first column of every row, as text.
+    // The first column of every row, as text ("<null>" for Null).
     QStringList column(const QString& sql, const QVariantList& values = {})
     {
         QStringList out;
@@ -51,51 +33,36 @@ struct LibraryFixture {
     }
 };
 
-// Opens the fixture on the engine or fails the test (a missing PostgreSQL
-// server is a failure).
-#define OPEN_FIXTURE(fixture, engine)                                                                                  \
-    do {                                                                                                               \
-        if ((engine) == Engine::PostgreSQL && !test::postgresConfigured())                                             \
-            QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");                        \
-        QVERIFY2((fixture).open(engine), qPrintable((fixture).db.lastError().text));                                   \
-    } while (0)
+// Opens the fixture on the engine or fails the test.
+#define OPEN_FIXTURE(fixture, engine) QVERIFY2((fixture).open(engine), qPrintable((fixture).failure()))
 
-// Runs `handle` on the next modal window once it is shown, then closes it, so
-// that code which opens a window modally can be driven from a test. Records
-// the window's object name in `shown`.
-inline void onNextModal(QStringList& shown, std::function<void(QWidget*)> handle = {})
+// Runs `handle` on the next modal window, then closes it if it is still
+// open, recording its object name in `shown`. The watch ends with the
+// fixture's window.
+inline void onNextModal(LibraryFixture& f, QStringList& shown, std::function<void(QWidget*)> handle = {})
 {
-    QTimer::singleShot(0, [&shown, handle] {
-        QWidget* window = QApplication::activeModalWidget();
-        if (!window)
-            return;
+    onNextModal(f.menu.get(), [&shown, handle](QDialog* window) {
         shown << window->objectName();
         if (handle)
             handle(window);
         if (window->isVisible())
-            window->close();
+            window->reject();
     });
 }
 
 // Triggers a menu command that opens a launcher modally and clicks the
 // launcher's button; `handle` runs on the window that button opens. Returns
 // the object names of the launcher and of that window.
-inline QStringList openFromLauncher(QAction* command, const QString& button, std::function<void(QWidget*)> handle = {})
+inline QStringList openFromLauncher(LibraryFixture& f, QAction* command, const QString& button,
+                                    std::function<void(QWidget*)> handle = {})
 {
     QStringList shown;
-    onNextModal(shown, [&shown, button, handle](QWidget* launcher) {
-        onNextModal(shown, handle);
+    onNextModal(f, shown, [&f, &shown, button, handle](QWidget* launcher) {
+        onNextModal(f, shown, handle);
         launcher->findChild<QPushButton*>(button)->click();
     });
     command->trigger();
     return shown;
-}
-
-inline void engineRows()
-{
-    QTest::addColumn<Engine>("engine");
-    QTest::newRow("sqlite") << Engine::SQLite;
-    QTest::newRow("postgresql") << Engine::PostgreSQL;
 }
 
 } // namespace vestra::test

@@ -1,4 +1,3 @@
-#include "app/main_window_factory.h"
 #include "main_window/batch_manager_page.h"
 #include "main_window/main_menu.h"
 #include "reference_data/add_menu.h"
@@ -61,7 +60,7 @@ private slots:
         OPEN_FIXTURE(f, Engine::SQLite);
         QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('PH', 'pH', NULL, NULL)")));
         QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('CL', 'Chlorine', NULL, NULL)")));
-        auto menu = createMainMenu(f.ctx);
+        MainMenu* menu = f.menu.get();
         ContaminantEditor editor(f.ctx, *menu);
 
         editor.ContaminantID->setText(QStringLiteral("arsenic "));
@@ -72,7 +71,7 @@ private slots:
         editor.ContaminantID->setText(QStringLiteral("arsenic"));
         QStringList shown;
         QStringList types;
-        test::onNextModal(shown, [&](QWidget* w) {
+        test::onNextModal(f, shown, [&](QWidget* w) {
             auto* factors = static_cast<AddReactionFactors*>(w);
             QCOMPARE(factors->ContaminantID->text(), QStringLiteral("ARSENIC"));
             for (int i = 0; i < factors->cboParameterType->count(); ++i)
@@ -98,7 +97,7 @@ private slots:
     {
         test::LibraryFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        auto menu = createMainMenu(f.ctx);
+        MainMenu* menu = f.menu.get();
         ContaminantEditor editor(f.ctx, *menu);
         editor.ContaminantID->setText(QStringLiteral("  "));
         editor.AddButton_Click();
@@ -121,8 +120,7 @@ private slots:
         QFETCH(QString, window);
         test::LibraryFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        auto menu = createMainMenu(f.ctx);
-        const QStringList shown = test::openFromLauncher(menu->mnuAdd, button);
+        const QStringList shown = test::openFromLauncher(f, f.menu->mnuAdd, button);
         QCOMPARE(shown, (QStringList{QStringLiteral("AddMenu"), window}));
     }
 };

@@ -122,7 +122,7 @@ private slots:
         PatternEditor window(f.ctx);
         window.PatternID->setText(id);
         QStringList shown;
-        test::onNextModal(shown);
+        test::onNextModal(f, shown);
         window.AddButton_Click();
         QCOMPARE(f.dialogs.messages(), QStringList{message});
         QVERIFY(shown.isEmpty());
@@ -142,7 +142,7 @@ private slots:
         window.PatternID->setText(QStringLiteral(" spike "));
         QStringList shown;
         QString proposed;
-        test::onNextModal(shown, [&](QWidget* w) { proposed = static_cast<AddPatternStep*>(w)->PatternStep->text(); });
+        test::onNextModal(f, shown, [&](QWidget* w) { proposed = static_cast<AddPatternStep*>(w)->PatternStep->text(); });
         window.AddButton_Click();
         QCOMPARE(shown, QStringList{QStringLiteral("AddPatternStep")});
         QCOMPARE(proposed, QStringLiteral("8"));

@@ -1,4 +1,3 @@
-#include "app/main_window_factory.h"
 #include "main_window/main_menu.h"
 #include "reference_data/library_fixture.h"
 #include "reference_data/library_list.h"
@@ -36,7 +35,7 @@ class TestLibraryViews : public QObject {
     Q_OBJECT
 
 private slots:
-    void stepsListInNumericOrder_data() { test::engineRows(); }
+    void stepsListInNumericOrder_data() { test::addEngineRows(); }
 
     void stepsListInNumericOrder()
     {
@@ -67,7 +66,7 @@ private slots:
 
     // One line per parameter with its first and last time step in the
     // 12-hour form; nothing typed into the grid reaches the table.
-    void baselineRangePerParameter_data() { test::engineRows(); }
+    void baselineRangePerParameter_data() { test::addEngineRows(); }
 
     void baselineRangePerParameter()
     {
@@ -116,8 +115,7 @@ private slots:
         QFETCH(QString, window);
         test::LibraryFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        auto menu = createMainMenu(f.ctx);
-        const QStringList shown = test::openFromLauncher(menu->mnuView, button);
+        const QStringList shown = test::openFromLauncher(f, f.menu->mnuView, button);
         QCOMPARE(shown, (QStringList{QStringLiteral("ViewMenu"), window}));
         QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("No data returned.")});
     }

@@ -1,4 +1,3 @@
-#include "app/main_window_factory.h"
 #include "main_window/list_lines.h"
 #include "main_window/location_manager_page.h"
 #include "main_window/main_menu.h"
@@ -34,7 +33,6 @@ void select(QListWidget* list, const QStringList& wanted)
 // (with D_Cl) and TANK (with archived results).
 struct Page {
     test::LibraryFixture f;
-    std::unique_ptr<MainMenu> menu;
     LocationManagerPage* page = nullptr;
 
     bool open(Engine engine)
@@ -55,11 +53,10 @@ struct Page {
         for (const char* sql : rows)
             if (!f.exec(QString::fromLatin1(sql)))
                 return false;
-        menu = createMainMenu(f.ctx);
-        page = menu->locationManagerPage;
-        f.ctx.systemStatus = new QLabel(menu.get());
-        menu->LoadLocations();
-        menu->LoadParameters();
+        page = f.menu->locationManagerPage;
+        f.ctx.systemStatus = new QLabel(f.menu.get());
+        f.menu->LoadLocations();
+        f.menu->LoadParameters();
         return true;
     }
 
@@ -242,7 +239,7 @@ private slots:
     {
         Page p;
         QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.db.lastError().text));
-        ParameterIDFilterCriteria window(p.f.ctx, *p.menu);
+        ParameterIDFilterCriteria window(p.f.ctx, *p.f.menu);
         window.txtParameterName->setText(QStringLiteral("  "));
         window.ApplyButton_Click();
         QCOMPARE(p.page->lstParameters->count(), 5);
@@ -256,7 +253,7 @@ private slots:
         QCOMPARE(p.page->lstParameters->count(), 5);
 
         QStringList shown;
-        test::onNextModal(shown, [](QWidget* w) {
+        test::onNextModal(p.f, shown, [](QWidget* w) {
             auto* filter = static_cast<ParameterIDFilterCriteria*>(w);
             filter->txtParameterName->setText(QStringLiteral("%TURB%"));
             filter->OKButton_Click();

@@ -1,4 +1,3 @@
-#include "app/main_window_factory.h"
 #include "foundation/text_format.h"
 #include "main_window/location_manager_page.h"
 #include "main_window/main_menu.h"
@@ -89,7 +88,7 @@ private slots:
     {
         test::LibraryFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        auto menu = createMainMenu(f.ctx);
+        MainMenu* menu = f.menu.get();
         AddLocation window(f.ctx, *menu);
         window.LocationID->setText(QStringLiteral("up1"));
         window.LocationName->setText(QStringLiteral(" upstream "));

@@ -1,4 +1,3 @@
-#include "app/main_window_factory.h"
 #include "main_window/list_lines.h"
 #include "main_window/location_manager_page.h"
 #include "main_window/main_menu.h"
@@ -37,7 +36,6 @@ class TestParameters : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::LibraryFixture> m_fixture;
-    std::unique_ptr<MainMenu> m_menu;
 
 private slots:
     void init()
@@ -45,12 +43,10 @@ private slots:
         m_fixture = std::make_unique<test::LibraryFixture>();
         OPEN_FIXTURE(*m_fixture, Engine::SQLite);
         seedLibrary(*m_fixture);
-        m_menu = createMainMenu(m_fixture->ctx);
     }
 
     void cleanup()
     {
-        m_menu.reset();
         m_fixture.reset();
     }
 
@@ -125,7 +121,7 @@ private slots:
     void windowAddReloadsTheAvailableList()
     {
         test::LibraryFixture& f = *m_fixture;
-        MainMenu* menu = m_menu.get();
+        MainMenu* menu = f.menu.get();
         AddParameter window(f.ctx, *menu);
         QCOMPARE(window.ParameterTypeID->count(), 2);
         QCOMPARE(window.ParameterTypeID->currentText(), QString());
@@ -143,7 +139,7 @@ private slots:
     void editorLoadsAndUpdates()
     {
         test::LibraryFixture& f = *m_fixture;
-        MainMenu* menu = m_menu.get();
+        MainMenu* menu = f.menu.get();
         ParameterEditor editor(f.ctx, *menu);
         editor.ParameterID->setText(QStringLiteral("P1"));
         editor.show();
@@ -164,7 +160,7 @@ private slots:
     void editorWithoutStoredParameter()
     {
         test::LibraryFixture& f = *m_fixture;
-        MainMenu* menu = m_menu.get();
+        MainMenu* menu = f.menu.get();
         ParameterEditor editor(f.ctx, *menu);
         editor.show();
         QCOMPARE(editor.SetpointLO->text(), QString());
@@ -178,14 +174,14 @@ private slots:
     void typeAddedFromTheEditor()
     {
         test::LibraryFixture& f = *m_fixture;
-        MainMenu* menu = m_menu.get();
+        MainMenu* menu = f.menu.get();
         ParameterEditor editor(f.ctx, *menu);
         editor.ParameterID->setText(QStringLiteral("P1"));
         editor.show();
         editor.SetpointLO->setText(QStringLiteral("1"));
         int countWhileOpen = 0;
         QStringList shown;
-        test::onNextModal(shown, [&](QWidget* w) {
+        test::onNextModal(f, shown, [&](QWidget* w) {
             auto* types = static_cast<ParameterTypeEditor*>(w);
             types->ParameterTypeID->setText(QStringLiteral("TURB"));
             types->ParameterTypeName->setText(QStringLiteral("Turbidity"));
@@ -217,7 +213,7 @@ private slots:
         QFETCH(QList<int>, selectedRows);
         QFETCH(QString, message);
         test::LibraryFixture& f = *m_fixture;
-        MainMenu* menu = m_menu.get();
+        MainMenu* menu = f.menu.get();
         menu->LoadParameters();
         LocationManagerPage* page = menu->locationManagerPage;
         addKeyedLine(page->lstLocationParameters, QStringLiteral("PH 1"), QStringLiteral("PH 1"));
@@ -226,7 +222,7 @@ private slots:
         for (int row : selectedRows)
             page->lstLocationParameters->item(row)->setSelected(true);
         QStringList shown;
-        test::onNextModal(shown);
+        test::onNextModal(f, shown);
         page->EditParameterButton->click();
         QCOMPARE(f.dialogs.messages(), QStringList{message});
         QCOMPARE(f.dialogs.entries().first().title, QStringLiteral("Edit Parameter"));
@@ -250,7 +246,7 @@ private slots:
         QFETCH(QString, sampleTime);
         QFETCH(bool, locked);
         test::LibraryFixture& f = *m_fixture;
-        MainMenu* menu = m_menu.get();
+        MainMenu* menu = f.menu.get();
         QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES VALUES ('B1', 'L1', 'CFG', "
                                       "'2010-03-01 00:00:00', '2010-03-05 00:00:00', '5')")));
         QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, LOCATION_ID) "
@@ -265,7 +261,7 @@ private slots:
         LocationManagerPage* page = menu->locationManagerPage;
         addKeyedLine(page->lstLocationParameters, QStringLiteral("PH 1"), QStringLiteral("PH 1"))->setSelected(true);
         QStringList shown;
-        test::onNextModal(shown, [](QWidget* w) {
+        test::onNextModal(f, shown, [](QWidget* w) {
             QCOMPARE(static_cast<ParameterEditor*>(w)->ParameterID->text(), QStringLiteral("P1"));
         });
         page->EditParameterButton->click();

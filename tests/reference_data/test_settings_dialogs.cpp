@@ -1,4 +1,3 @@
-#include "app/main_window_factory.h"
 #include "foundation/settings.h"
 #include "main_window/main_menu.h"
 #include "reference_data/analysis_report_settings.h"
@@ -196,9 +195,9 @@ private slots:
     void closeLeavesSettingsAlone()
     {
         test::LibraryFixture f;
-        auto menu = createMainMenu(f.ctx);
+        OPEN_FIXTURE(f, Engine::SQLite);
         const QStringList shown =
-            test::openFromLauncher(menu->mnuEdit, QStringLiteral("AnalysisVariablesButton"), [](QWidget* w) {
+            test::openFromLauncher(f, f.menu->mnuEdit, QStringLiteral("AnalysisVariablesButton"), [](QWidget* w) {
                 auto* window = static_cast<AnalysisReportSettings*>(w);
                 window->txtBuffer->setText(QStringLiteral("7"));
                 window->CancelButton->click();
