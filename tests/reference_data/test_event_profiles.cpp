@@ -142,7 +142,8 @@ private slots:
         window.PatternID->setText(QStringLiteral(" spike "));
         QStringList shown;
         QString proposed;
-        test::onNextModal(f, shown, [&](QWidget* w) { proposed = static_cast<AddPatternStep*>(w)->PatternStep->text(); });
+        test::onNextModal(f, shown,
+                          [&](QWidget* w) { proposed = static_cast<AddPatternStep*>(w)->PatternStep->text(); });
         window.AddButton_Click();
         QCOMPARE(shown, QStringList{QStringLiteral("AddPatternStep")});
         QCOMPARE(proposed, QStringLiteral("8"));
