@@ -40,15 +40,16 @@ private slots:
         QFETCH(QString, factor);
         QFETCH(QStringList, messages);
         QFETCH(QString, stored);
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO CONTAMINANTS VALUES ('Arsenic', 'cl', '1')")));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO CONTAMINANTS VALUES ('Arsenic', 'cl', '1')")));
         QCOMPARE(addReactionFactor(f.ctx, QStringLiteral("ARSENIC"), type, factor), !stored.isEmpty());
         QCOMPARE(f.dialogs.messages(), messages);
         for (const auto& e : f.dialogs.entries())
             if (e.text != QLatin1String("Invalid react factor."))
                 QCOMPARE(e.title, QStringLiteral("Add Contaminant"));
-        QCOMPARE(f.column(QStringLiteral("SELECT REACTION_FACTOR FROM CONTAMINANTS WHERE CONTAMINANT_ID='ARSENIC'")),
+        QCOMPARE(test::firstColumn(
+                     f.db, QStringLiteral("SELECT REACTION_FACTOR FROM CONTAMINANTS WHERE CONTAMINANT_ID='ARSENIC'")),
                  stored.isEmpty() ? QStringList{} : QStringList{stored});
     }
 
@@ -56,10 +57,10 @@ private slots:
     // window lists the types, adds rows and refreshes the Batch Manager's lists.
     void wizardAddsRowsAndReloadsContaminantLists()
     {
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('PH', 'pH', NULL, NULL)")));
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('CL', 'Chlorine', NULL, NULL)")));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('PH', 'pH', NULL, NULL)")));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('CL', 'Chlorine', NULL, NULL)")));
         MainMenu* menu = f.menu.get();
         ContaminantEditor editor(f.ctx, *menu);
 
@@ -85,8 +86,10 @@ private slots:
         QCOMPARE(shown, QStringList{QStringLiteral("AddReactionFactors")});
         QCOMPARE(types, (QStringList{"CL", "PH"}));
         QCOMPARE(f.dialogs.messages(), (QStringList{"Contaminant has been added.", "Contaminant already exists!."}));
-        QCOMPARE(f.column(QStringLiteral("SELECT CONTAMINANT_ID || '|' || PARAMETER_TYPE_ID || '|' || REACTION_FACTOR "
-                                         "FROM CONTAMINANTS")),
+        QCOMPARE(test::firstColumn(
+                     f.db,
+                     QStringLiteral("SELECT CONTAMINANT_ID || '|' || PARAMETER_TYPE_ID || '|' || REACTION_FACTOR "
+                                    "FROM CONTAMINANTS")),
                  QStringList{QStringLiteral("ARSENIC|PH|0.5*X")});
         QComboBox* first = menu->batchManagerPage->BatchMgrContaminantID[0];
         QCOMPARE(first->count(), 1);
@@ -95,7 +98,7 @@ private slots:
 
     void emptyIdIsRefused()
     {
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
         MainMenu* menu = f.menu.get();
         ContaminantEditor editor(f.ctx, *menu);
@@ -118,7 +121,7 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(QString, window);
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
         const QStringList shown = test::openFromLauncher(f, f.menu->mnuAdd, button);
         QCOMPARE(shown, (QStringList{QStringLiteral("AddMenu"), window}));

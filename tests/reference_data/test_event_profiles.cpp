@@ -30,10 +30,10 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QStringList, steps);
         QFETCH(QString, proposed);
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, engine);
         for (const QString& step : steps)
-            QVERIFY(f.exec(QStringLiteral("INSERT INTO PATTERNS VALUES ('P1', ?, '50')"), {step}));
+            QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PATTERNS VALUES ('P1', ?, '50')"), {step}));
         AddPatternStep window(f.ctx, QStringLiteral("P1"));
         QCOMPARE(window.PatternStep->text(), proposed);
         QCOMPARE(f.dialogs.messages(), proposed.isEmpty() ? QStringList{QStringLiteral("Overflow")} : QStringList{});
@@ -67,19 +67,18 @@ private slots:
         QFETCH(QString, step);
         QFETCH(QString, percent);
         QFETCH(QString, message);
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, engine);
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO PATTERNS VALUES ('P1', '3', '50')")));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PATTERNS VALUES ('P1', '3', '50')")));
         const bool added = message == QLatin1String("Event Step Added.");
         QCOMPARE(addPatternStep(f.ctx, QStringLiteral("P1"), step, percent), added);
         QCOMPARE(f.dialogs.messages(), added ? QStringList{} : QStringList{message});
-        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM PATTERNS")),
-                 added ? QStringLiteral("2") : QStringLiteral("1"));
+        QCOMPARE(test::scalar(f.db, QStringLiteral("SELECT COUNT(*) FROM PATTERNS")), added ? 2 : 1);
     }
 
     void windowProposesTheNextStepAndReportsOnDone()
     {
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
         {
             AddPatternStep window(f.ctx, QStringLiteral("NEW"));
@@ -94,9 +93,11 @@ private slots:
         window.CloseButton_Click();
         QCOMPARE(f.dialogs.messages(), (QStringList{"Event Step Added.", "Event profile added."}));
         QCOMPARE(f.dialogs.entries().last().title, QStringLiteral("Event Profile"));
-        QCOMPARE(f.column(QStringLiteral("SELECT PATTERN_ID || '|' || STEPS || '|' || PERCENT_PEAK_CONCENTRATION "
-                                         "FROM PATTERNS")),
-                 QStringList{QStringLiteral("NEW|1|10")});
+        QCOMPARE(
+            test::firstColumn(f.db,
+                              QStringLiteral("SELECT PATTERN_ID || '|' || STEPS || '|' || PERCENT_PEAK_CONCENTRATION "
+                                             "FROM PATTERNS")),
+            QStringList{QStringLiteral("NEW|1|10")});
     }
 
     void profileWindowChecks_data()
@@ -113,12 +114,13 @@ private slots:
     {
         QFETCH(QString, id);
         QFETCH(QString, message);
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES (BATCH_ID) VALUES ('B1')")));
-        QVERIFY(f.exec(
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES (BATCH_ID) VALUES ('B1')")));
+        QVERIFY(f.db.exec(
             QStringLiteral("INSERT INTO ANALYSIS_RUNS (BATCH_ID, RUN_ID, PATTERN_ID) VALUES ('B1', '2', 'Spike')")));
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID) VALUES ('B1', '2')")));
+        QVERIFY(
+            f.db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID) VALUES ('B1', '2')")));
         PatternEditor window(f.ctx);
         window.PatternID->setText(id);
         QStringList shown;
@@ -132,12 +134,12 @@ private slots:
     // Runs that use the profile but have no archived results do not stop the edit.
     void profileWithoutArchivedRunsOpensTheStepWindow()
     {
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES (BATCH_ID) VALUES ('B1')")));
-        QVERIFY(f.exec(
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES (BATCH_ID) VALUES ('B1')")));
+        QVERIFY(f.db.exec(
             QStringLiteral("INSERT INTO ANALYSIS_RUNS (BATCH_ID, RUN_ID, PATTERN_ID) VALUES ('B1', '2', 'SPIKE')")));
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO PATTERNS VALUES ('SPIKE', '7', '50')")));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PATTERNS VALUES ('SPIKE', '7', '50')")));
         PatternEditor window(f.ctx);
         window.PatternID->setText(QStringLiteral(" spike "));
         QStringList shown;

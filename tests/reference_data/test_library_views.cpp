@@ -40,10 +40,10 @@ private slots:
     void stepsListInNumericOrder()
     {
         QFETCH(Engine, engine);
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, engine);
         for (const char* row : {"('B', '10', '5')", "('B', '2', '50')", "('A', '3', '1')", "('B', '1', '20')"})
-            QVERIFY(f.exec(QStringLiteral("INSERT INTO PATTERNS VALUES ") + QLatin1String(row)));
+            QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PATTERNS VALUES ") + QLatin1String(row)));
         PatternLibrary window(f.ctx);
         QCOMPARE(window.windowTitle(), QStringLiteral("Event Profile Library"));
         QCOMPARE(gridRows(window.fpSpread),
@@ -56,7 +56,7 @@ private slots:
 
     void emptyTableSaysSo()
     {
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
         PatternLibrary window(f.ctx);
         QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("No data returned.")});
@@ -71,14 +71,14 @@ private slots:
     void baselineRangePerParameter()
     {
         QFETCH(Engine, engine);
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, engine);
         for (const char* t : {"2010-03-07 14:30:00", "2010-03-01 00:05:00", "2010-04-01 09:00:00"})
-            QVERIFY(f.exec(QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE) "
-                                          "VALUES ('P1', ?, '1')"),
-                           {QString::fromLatin1(t)}));
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE) "
-                                      "VALUES ('P0', '2011-12-31 23:59:00', '1')")));
+            QVERIFY(f.db.exec(QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE) "
+                                             "VALUES ('P1', ?, '1')"),
+                              {QString::fromLatin1(t)}));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE) "
+                                         "VALUES ('P0', '2011-12-31 23:59:00', '1')")));
         BaselineData window(f.ctx);
         QCOMPARE(gridRows(window.fpSpread),
                  (QList<QStringList>{{"P0", "12/31/2011 11:59 pm", "12/31/2011 11:59 pm"},
@@ -91,9 +91,9 @@ private slots:
 
     void numbersShowInTheirShortestForm()
     {
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETERS VALUES ('P1', 'PH 1', 'PH', 6.5, 8)")));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PARAMETERS VALUES ('P1', 'PH 1', 'PH', 6.5, 8)")));
         Parameters window(f.ctx);
         QCOMPARE(gridRows(window.fpSpread), (QList<QStringList>{{"P1", "PH 1", "PH", "6.5", "8"}}));
     }
@@ -113,7 +113,7 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(QString, window);
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
         const QStringList shown = test::openFromLauncher(f, f.menu->mnuView, button);
         QCOMPARE(shown, (QStringList{QStringLiteral("ViewMenu"), window}));
@@ -122,9 +122,9 @@ private slots:
 
     void failedQueryShowsItsBox()
     {
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        QVERIFY(f.exec(QStringLiteral("DROP TABLE CONTAMINANTS")));
+        QVERIFY(f.db.exec(QStringLiteral("DROP TABLE CONTAMINANTS")));
         ContaminantLibrary window(f.ctx);
         QCOMPARE(f.dialogs.entries().size(), 1);
         QCOMPARE(f.dialogs.entries().first().title, QStringLiteral("Initialize Spread"));

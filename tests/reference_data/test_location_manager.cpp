@@ -32,7 +32,7 @@ void select(QListWidget* list, const QStringList& wanted)
 // Parameters A_pH, B_H2O_temp, C_h2o_flow, D_Cl, E_Turb; locations PLANT
 // (with D_Cl) and TANK (with archived results).
 struct Page {
-    test::LibraryFixture f;
+    test::MainWindowFixture f;
     LocationManagerPage* page = nullptr;
 
     bool open(Engine engine)
@@ -51,7 +51,7 @@ struct Page {
             "INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, LOCATION_ID) VALUES ('B1', '1', 'L2')",
         };
         for (const char* sql : rows)
-            if (!f.exec(QString::fromLatin1(sql)))
+            if (!f.db.exec(QString::fromLatin1(sql)))
                 return false;
         page = f.menu->locationManagerPage;
         f.ctx.systemStatus = new QLabel(f.menu.get());
@@ -69,9 +69,10 @@ struct Page {
 
     QStringList stored(const QString& locationId)
     {
-        return f.column(QStringLiteral("SELECT PARAMETER_ID FROM LOCATION_PARAMETERS WHERE LOCATION_ID=? "
-                                       "ORDER BY PARAMETER_ID"),
-                        {locationId});
+        return test::firstColumn(f.db,
+                                 QStringLiteral("SELECT PARAMETER_ID FROM LOCATION_PARAMETERS WHERE LOCATION_ID=? "
+                                                "ORDER BY PARAMETER_ID"),
+                                 {locationId});
     }
 };
 
@@ -99,16 +100,16 @@ private slots:
         Page p;
         QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.db.lastError().text));
         p.choose(QStringLiteral("PLANT"));
-        QVERIFY(p.f.exec(QStringLiteral("CREATE TABLE INSERT_LOG (N INTEGER)")));
-        QVERIFY(p.f.exec(QStringLiteral("CREATE TRIGGER LOG_INSERT AFTER INSERT ON LOCATION_PARAMETERS "
-                                        "BEGIN INSERT INTO INSERT_LOG VALUES (1); END")));
+        QVERIFY(p.f.db.exec(QStringLiteral("CREATE TABLE INSERT_LOG (N INTEGER)")));
+        QVERIFY(p.f.db.exec(QStringLiteral("CREATE TRIGGER LOG_INSERT AFTER INSERT ON LOCATION_PARAMETERS "
+                                           "BEGIN INSERT INTO INSERT_LOG VALUES (1); END")));
         select(p.page->lstParameters, {QStringLiteral("E_Turb"), QStringLiteral("A_pH"), QStringLiteral("C_h2o_flow")});
         p.page->AddParameterButton->click();
         QCOMPARE(p.f.dialogs.messages(), QStringList{});
         QCOMPARE(names(p.page->lstLocationParameters), (QStringList{"D_Cl", "A_pH", "C_h2o_flow", "E_Turb"}));
         QCOMPARE(names(p.page->lstParameters), QStringList{QStringLiteral("B_H2O_temp")});
         QCOMPARE(p.stored(QStringLiteral("L1")), (QStringList{"PA", "PC", "PD", "PE"}));
-        QCOMPARE(p.f.scalar(QStringLiteral("SELECT COUNT(*) FROM INSERT_LOG")), QStringLiteral("4"));
+        QCOMPARE(test::scalar(p.f.db, QStringLiteral("SELECT COUNT(*) FROM INSERT_LOG")), 4);
     }
 
     void removingMovesLinesBack()
@@ -128,7 +129,7 @@ private slots:
     {
         Page p;
         QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.db.lastError().text));
-        QVERIFY(p.f.exec(QStringLiteral("INSERT INTO LOCATION_PARAMETERS VALUES ('L2', 'PA')")));
+        QVERIFY(p.f.db.exec(QStringLiteral("INSERT INTO LOCATION_PARAMETERS VALUES ('L2', 'PA')")));
         p.choose(QStringLiteral("TANK"));
         select(p.page->lstParameters, {QStringLiteral("E_Turb")});
         p.page->AddParameterButton->click();
@@ -151,7 +152,7 @@ private slots:
         QCOMPARE(p.f.ctx.systemStatus->text(), QStringLiteral("Unable to locate Location ID!"));
         QCOMPARE(p.page->lstParameters->count(), 5);
         QCOMPARE(p.page->lstLocationParameters->count(), 0);
-        QCOMPARE(p.f.scalar(QStringLiteral("SELECT COUNT(*) FROM LOCATION_PARAMETERS")), QStringLiteral("1"));
+        QCOMPARE(test::scalar(p.f.db, QStringLiteral("SELECT COUNT(*) FROM LOCATION_PARAMETERS")), 1);
 
         p.f.dialogs.clear();
         p.page->lstParameters->clearSelection();
@@ -165,8 +166,8 @@ private slots:
         Page p;
         QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.db.lastError().text));
         p.choose(QStringLiteral("PLANT"));
-        QVERIFY(p.f.exec(QStringLiteral("CREATE TRIGGER REFUSE_PE BEFORE INSERT ON LOCATION_PARAMETERS "
-                                        "WHEN NEW.PARAMETER_ID = 'PE' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QVERIFY(p.f.db.exec(QStringLiteral("CREATE TRIGGER REFUSE_PE BEFORE INSERT ON LOCATION_PARAMETERS "
+                                           "WHEN NEW.PARAMETER_ID = 'PE' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         select(p.page->lstParameters, {QStringLiteral("A_pH"), QStringLiteral("E_Turb")});
         p.page->AddParameterButton->click();
         QCOMPARE(p.f.dialogs.entries().size(), 1);

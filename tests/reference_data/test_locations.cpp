@@ -16,29 +16,31 @@ private slots:
     void displayOrderFollowsTheLargest_data()
     {
         QTest::addColumn<QList<int>>("stored");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("empty table") << QList<int>{} << "1";
-        QTest::newRow("orders 1, 2 and 7") << QList<int>{1, 2, 7} << "8";
-        QTest::newRow("no row holds an order") << QList<int>{0} << "1";
+        QTest::addColumn<int>("expected");
+        QTest::newRow("empty table") << QList<int>{} << 1;
+        QTest::newRow("orders 1, 2 and 7") << QList<int>{1, 2, 7} << 8;
+        QTest::newRow("no row holds an order") << QList<int>{0} << 1;
     }
 
     void displayOrderFollowsTheLargest()
     {
         QFETCH(QList<int>, stored);
-        QFETCH(QString, expected);
-        test::LibraryFixture f;
+        QFETCH(int, expected);
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
         for (int i = 0; i < stored.size(); ++i) {
             // 0 stands for a row without an order.
             const QVariant order = stored[i] ? QVariant(stored[i]) : QVariant(QMetaType(QMetaType::Int));
-            QVERIFY(f.exec(QStringLiteral("INSERT INTO LOCATIONS VALUES (?, ?, ?)"),
-                           {QStringLiteral("L%1").arg(i), QStringLiteral("NAME %1").arg(i), order}));
+            QVERIFY(f.db.exec(QStringLiteral("INSERT INTO LOCATIONS VALUES (?, ?, ?)"),
+                              {QStringLiteral("L%1").arg(i), QStringLiteral("NAME %1").arg(i), order}));
         }
         QVERIFY(addLocation(f.ctx, QStringLiteral("new1"), QStringLiteral("New place")));
-        QCOMPARE(f.scalar(QStringLiteral("SELECT LOCATION_DISPLAY_ORDER FROM LOCATIONS WHERE LOCATION_ID='NEW1'")),
-                 expected);
-        QCOMPARE(f.scalar(QStringLiteral("SELECT LOCATION_NAME FROM LOCATIONS WHERE LOCATION_ID='NEW1'")),
-                 QStringLiteral("NEW PLACE"));
+        QCOMPARE(
+            test::scalar(f.db, QStringLiteral("SELECT LOCATION_DISPLAY_ORDER FROM LOCATIONS WHERE LOCATION_ID='NEW1'")),
+            expected);
+        QCOMPARE(
+            test::firstColumn(f.db, QStringLiteral("SELECT LOCATION_NAME FROM LOCATIONS WHERE LOCATION_ID='NEW1'")),
+            QStringList{QStringLiteral("NEW PLACE")});
         QVERIFY(f.dialogs.messages().isEmpty());
     }
 
@@ -63,30 +65,30 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QString, name);
         QFETCH(QString, message);
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO LOCATIONS VALUES ('RG', 'RIVER GATE', 1)")));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO LOCATIONS VALUES ('RG', 'RIVER GATE', 1)")));
         QVERIFY(!addLocation(f.ctx, id, name));
         QCOMPARE(f.dialogs.messages(), QStringList{message});
         QCOMPARE(f.dialogs.entries().first().title, QStringLiteral("Add Location"));
-        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), QStringLiteral("1"));
+        QCOMPARE(test::scalar(f.db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), 1);
     }
 
     void largestOrderOverflowsAndWritesNothing()
     {
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO LOCATIONS VALUES ('TOP', 'TOP', 32767)")));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO LOCATIONS VALUES ('TOP', 'TOP', 32767)")));
         QVERIFY(!addLocation(f.ctx, QStringLiteral("NEXT"), QStringLiteral("NEXT")));
         QCOMPARE(f.dialogs.messages(), QStringList{kOverflowText});
-        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), QStringLiteral("1"));
+        QCOMPARE(test::scalar(f.db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), 1);
     }
 
     // The stored name keeps blanks typed around it; the name probe trims, so a
     // second add of the same entries is refused by the id probe.
     void windowAddsReloadsListsAndRefusesTheSecondAdd()
     {
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
         MainMenu* menu = f.menu.get();
         AddLocation window(f.ctx, *menu);

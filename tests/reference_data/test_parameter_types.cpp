@@ -52,9 +52,9 @@ private slots:
         QFETCH(QString, maximum);
         QFETCH(QString, message);
         QFETCH(QString, stored);
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('PH', 'Acidity', NULL, NULL)")));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('PH', 'Acidity', NULL, NULL)")));
         ParameterTypeEditor window(f.ctx);
         QSignalSpy added(&window, &ParameterTypeEditor::typeAdded);
         window.ParameterTypeID->setText(id);
@@ -66,16 +66,18 @@ private slots:
                  QStringList{stored.isEmpty() ? message : QStringLiteral("Parameter Type Added.")});
         QCOMPARE(f.dialogs.entries().first().title, QStringLiteral("Add Parameter Type"));
         QCOMPARE(added.count(), stored.isEmpty() ? 0 : 1);
-        const QStringList rows = f.column(QStringLiteral(
-            "SELECT PARAMETER_TYPE_ID || '|' || PARAMETER_TYPE_NAME || '|' || COALESCE(CAST(MINIMUM_VALUE AS TEXT), "
-            "'<null>') || '|' || COALESCE(CAST(MAXIMUM_VALUE AS TEXT), '<null>') FROM PARAMETER_TYPES "
-            "WHERE PARAMETER_TYPE_ID <> 'PH'"));
+        const QStringList rows = test::firstColumn(
+            f.db,
+            QStringLiteral("SELECT PARAMETER_TYPE_ID || '|' || PARAMETER_TYPE_NAME || '|' || "
+                           "COALESCE(CAST(MINIMUM_VALUE AS TEXT), "
+                           "'<null>') || '|' || COALESCE(CAST(MAXIMUM_VALUE AS TEXT), '<null>') FROM PARAMETER_TYPES "
+                           "WHERE PARAMETER_TYPE_ID <> 'PH'"));
         QCOMPARE(rows, stored.isEmpty() ? QStringList{} : QStringList{stored});
     }
 
     void idBoxUpperCasesWhenLeft()
     {
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         ParameterTypeEditor window(f.ctx);
         window.ParameterTypeID->setText(QStringLiteral("turb"));
         emit window.ParameterTypeID->editingFinished();

@@ -19,14 +19,14 @@ namespace {
 
 const QString kNotice = QStringLiteral("The setpoint values will be rounded to the nearest 2 decimal point");
 
-void seedLibrary(test::LibraryFixture& f)
+void seedLibrary(test::MainWindowFixture& f)
 {
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('PH', 'pH', NULL, NULL)")));
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('CL', 'Chlorine', NULL, NULL)")));
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETERS VALUES ('P1', 'PH 1', 'PH', 6.5, 8.5)")));
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO PARAMETERS VALUES ('C1', 'CL 1', 'CL', NULL, NULL)")));
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO LOCATIONS VALUES ('L1', 'PLANT', 1)")));
-    QVERIFY(f.exec(QStringLiteral("INSERT INTO LOCATION_PARAMETERS VALUES ('L1', 'P1')")));
+    QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('PH', 'pH', NULL, NULL)")));
+    QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PARAMETER_TYPES VALUES ('CL', 'Chlorine', NULL, NULL)")));
+    QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PARAMETERS VALUES ('P1', 'PH 1', 'PH', 6.5, 8.5)")));
+    QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PARAMETERS VALUES ('C1', 'CL 1', 'CL', NULL, NULL)")));
+    QVERIFY(f.db.exec(QStringLiteral("INSERT INTO LOCATIONS VALUES ('L1', 'PLANT', 1)")));
+    QVERIFY(f.db.exec(QStringLiteral("INSERT INTO LOCATION_PARAMETERS VALUES ('L1', 'P1')")));
 }
 
 } // namespace
@@ -35,20 +35,17 @@ void seedLibrary(test::LibraryFixture& f)
 class TestParameters : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::LibraryFixture> m_fixture;
+    std::unique_ptr<test::MainWindowFixture> m_fixture;
 
 private slots:
     void init()
     {
-        m_fixture = std::make_unique<test::LibraryFixture>();
+        m_fixture = std::make_unique<test::MainWindowFixture>();
         OPEN_FIXTURE(*m_fixture, Engine::SQLite);
         seedLibrary(*m_fixture);
     }
 
-    void cleanup()
-    {
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void adding_data()
     {
@@ -89,15 +86,17 @@ private slots:
         QFETCH(QString, hi);
         QFETCH(QStringList, messages);
         QFETCH(QString, stored);
-        test::LibraryFixture& f = *m_fixture;
+        test::MainWindowFixture& f = *m_fixture;
         QCOMPARE(addParameter(f.ctx, {id, name, QStringLiteral("PH"), lo, hi}), !stored.isEmpty());
         QCOMPARE(f.dialogs.messages(), messages);
         QCOMPARE(f.dialogs.entries().last().title,
                  messages.last() == kNotice ? kProgramTitle : QStringLiteral("Add Parameter"));
-        const QStringList row = f.column(QStringLiteral(
-            "SELECT PARAMETER_ID || '|' || PARAMETER_NAME || '|' || PARAMETER_TYPE_ID || '|' || "
-            "COALESCE(CAST(SETPOINT_LO AS TEXT), '<null>') || '|' || COALESCE(CAST(SETPOINT_HI AS TEXT), '<null>') "
-            "FROM PARAMETERS WHERE PARAMETER_ID NOT IN ('P1', 'C1')"));
+        const QStringList row = test::firstColumn(
+            f.db,
+            QStringLiteral(
+                "SELECT PARAMETER_ID || '|' || PARAMETER_NAME || '|' || PARAMETER_TYPE_ID || '|' || "
+                "COALESCE(CAST(SETPOINT_LO AS TEXT), '<null>') || '|' || COALESCE(CAST(SETPOINT_HI AS TEXT), '<null>') "
+                "FROM PARAMETERS WHERE PARAMETER_ID NOT IN ('P1', 'C1')"));
         QCOMPARE(row, stored.isEmpty() ? QStringList{} : QStringList{stored});
     }
 
@@ -120,7 +119,7 @@ private slots:
 
     void windowAddReloadsTheAvailableList()
     {
-        test::LibraryFixture& f = *m_fixture;
+        test::MainWindowFixture& f = *m_fixture;
         MainMenu* menu = f.menu.get();
         AddParameter window(f.ctx, *menu);
         QCOMPARE(window.ParameterTypeID->count(), 2);
@@ -138,7 +137,7 @@ private slots:
 
     void editorLoadsAndUpdates()
     {
-        test::LibraryFixture& f = *m_fixture;
+        test::MainWindowFixture& f = *m_fixture;
         MainMenu* menu = f.menu.get();
         ParameterEditor editor(f.ctx, *menu);
         editor.ParameterID->setText(QStringLiteral("P1"));
@@ -151,15 +150,16 @@ private slots:
         editor.SetpointLO->clear();
         editor.UpdateParameterButton_Click();
         QCOMPARE(f.dialogs.messages(), (QStringList{kNotice, QStringLiteral("Parameter updated.")}));
-        QCOMPARE(f.column(QStringLiteral("SELECT PARAMETER_NAME || '|' || PARAMETER_TYPE_ID || '|' || "
-                                         "COALESCE(CAST(SETPOINT_LO AS TEXT), '<null>') || '|' || SETPOINT_HI "
-                                         "FROM PARAMETERS WHERE PARAMETER_ID='P1'")),
+        QCOMPARE(test::firstColumn(f.db,
+                                   QStringLiteral("SELECT PARAMETER_NAME || '|' || PARAMETER_TYPE_ID || '|' || "
+                                                  "COALESCE(CAST(SETPOINT_LO AS TEXT), '<null>') || '|' || SETPOINT_HI "
+                                                  "FROM PARAMETERS WHERE PARAMETER_ID='P1'")),
                  QStringList{QStringLiteral("PH 1|CL|<null>|8.5")});
     }
 
     void editorWithoutStoredParameter()
     {
-        test::LibraryFixture& f = *m_fixture;
+        test::MainWindowFixture& f = *m_fixture;
         MainMenu* menu = f.menu.get();
         ParameterEditor editor(f.ctx, *menu);
         editor.show();
@@ -173,7 +173,7 @@ private slots:
     // setpoints come back into the boxes when the type window closes.
     void typeAddedFromTheEditor()
     {
-        test::LibraryFixture& f = *m_fixture;
+        test::MainWindowFixture& f = *m_fixture;
         MainMenu* menu = f.menu.get();
         ParameterEditor editor(f.ctx, *menu);
         editor.ParameterID->setText(QStringLiteral("P1"));
@@ -212,7 +212,7 @@ private slots:
         QFETCH(QList<int>, availableRows);
         QFETCH(QList<int>, selectedRows);
         QFETCH(QString, message);
-        test::LibraryFixture& f = *m_fixture;
+        test::MainWindowFixture& f = *m_fixture;
         MainMenu* menu = f.menu.get();
         menu->LoadParameters();
         LocationManagerPage* page = menu->locationManagerPage;
@@ -245,15 +245,15 @@ private slots:
     {
         QFETCH(QString, sampleTime);
         QFETCH(bool, locked);
-        test::LibraryFixture& f = *m_fixture;
+        test::MainWindowFixture& f = *m_fixture;
         MainMenu* menu = f.menu.get();
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES VALUES ('B1', 'L1', 'CFG', "
-                                      "'2010-03-01 00:00:00', '2010-03-05 00:00:00', '5')")));
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, LOCATION_ID) "
-                                      "VALUES ('B1', '1', 'L1')")));
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE) "
-                                      "VALUES (?, 'P1', '7')"),
-                       {sampleTime}));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES VALUES ('B1', 'L1', 'CFG', "
+                                         "'2010-03-01 00:00:00', '2010-03-05 00:00:00', '5')")));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, LOCATION_ID) "
+                                         "VALUES ('B1', '1', 'L1')")));
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE) "
+                                         "VALUES (?, 'P1', '7')"),
+                          {sampleTime}));
         QCOMPARE(parameterHasPostedResults(f.ctx, QStringLiteral("P1")), std::optional<bool>(locked));
         QCOMPARE(parameterHasPostedResults(f.ctx, QStringLiteral("C1")), std::optional<bool>(false));
 

@@ -88,7 +88,7 @@ private slots:
     {
         QFETCH(QString, window);
         QFETCH(int, buffer);
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         AnalysisReportSettings dialog(f.dialogs, f.ctx.settings);
         dialog.txtBuffer->setText(window);
         dialog.UpdateButton_Click();
@@ -145,7 +145,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(int, stored);
         QFETCH(bool, refused);
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         f.dialogs.reply(answer);
         askEDSResponseTime(f.ctx);
         const auto& prompt = f.dialogs.entries().first();
@@ -160,7 +160,7 @@ private slots:
     // and the Analysis Settings window then shows the defaults.
     void resetWritesEightKeys()
     {
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         Settings& s = f.ctx.settings;
         s.ThresholdIncrement = 0.7;
         s.ThresholdMultiplier = 1;
@@ -194,7 +194,7 @@ private slots:
 
     void closeLeavesSettingsAlone()
     {
-        test::LibraryFixture f;
+        test::MainWindowFixture f;
         OPEN_FIXTURE(f, Engine::SQLite);
         const QStringList shown =
             test::openFromLauncher(f, f.menu->mnuEdit, QStringLiteral("AnalysisVariablesButton"), [](QWidget* w) {
