@@ -85,7 +85,7 @@ private slots:
     void choosingALocationSplitsTheLists()
     {
         Page p;
-        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.db.lastError().text));
+        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.failure()));
         QCOMPARE(p.page->LocationMgrLocationID->currentIndex(), -1);
         QCOMPARE(p.page->lstLocationParameters->count(), 0);
         p.choose(QStringLiteral("PLANT"));
@@ -98,7 +98,7 @@ private slots:
     void threeLinesMoveWithOneRewrite()
     {
         Page p;
-        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.db.lastError().text));
+        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.failure()));
         p.choose(QStringLiteral("PLANT"));
         QVERIFY(p.f.db.exec(QStringLiteral("CREATE TABLE INSERT_LOG (N INTEGER)")));
         QVERIFY(p.f.db.exec(QStringLiteral("CREATE TRIGGER LOG_INSERT AFTER INSERT ON LOCATION_PARAMETERS "
@@ -115,7 +115,7 @@ private slots:
     void removingMovesLinesBack()
     {
         Page p;
-        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.db.lastError().text));
+        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.failure()));
         p.choose(QStringLiteral("PLANT"));
         select(p.page->lstLocationParameters, {QStringLiteral("D_Cl")});
         emit p.page->lstLocationParameters->itemDoubleClicked(p.page->lstLocationParameters->item(0));
@@ -128,7 +128,7 @@ private slots:
     void lockedLocationRefusesBothDirections()
     {
         Page p;
-        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.db.lastError().text));
+        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.failure()));
         QVERIFY(p.f.db.exec(QStringLiteral("INSERT INTO LOCATION_PARAMETERS VALUES ('L2', 'PA')")));
         p.choose(QStringLiteral("TANK"));
         select(p.page->lstParameters, {QStringLiteral("E_Turb")});
@@ -145,7 +145,7 @@ private slots:
     void nothingMovesWithoutALocation()
     {
         Page p;
-        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.db.lastError().text));
+        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.failure()));
         select(p.page->lstParameters, {QStringLiteral("A_pH")});
         p.page->AddParameterButton->click();
         QCOMPARE(p.f.dialogs.messages(), QStringList{QStringLiteral("Select a location from the list.")});
@@ -164,7 +164,7 @@ private slots:
     void failedWriteMovesNothing()
     {
         Page p;
-        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.db.lastError().text));
+        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.failure()));
         p.choose(QStringLiteral("PLANT"));
         QVERIFY(p.f.db.exec(QStringLiteral("CREATE TRIGGER REFUSE_PE BEFORE INSERT ON LOCATION_PARAMETERS "
                                            "WHEN NEW.PARAMETER_ID = 'PE' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
@@ -182,7 +182,7 @@ private slots:
     void aSelectedNameIsNotSelectedTwice()
     {
         Page p;
-        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.db.lastError().text));
+        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.failure()));
         p.choose(QStringLiteral("PLANT"));
         p.page->RemoveFilterButton->click();
         QCOMPARE(p.page->lstParameters->count(), 5);
@@ -220,10 +220,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, listed);
         QFETCH(QString, moved);
-        if (engine == Engine::PostgreSQL && !test::postgresConfigured())
-            QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");
         Page p;
-        QVERIFY2(p.open(engine), qPrintable(p.f.db.lastError().text));
+        QVERIFY2(p.open(engine), qPrintable(p.f.failure()));
         p.choose(QStringLiteral("PLANT"));
         if (!moved.isEmpty()) {
             select(p.page->lstParameters, {moved});
@@ -239,7 +237,7 @@ private slots:
     void filterWindowButtons()
     {
         Page p;
-        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.db.lastError().text));
+        QVERIFY2(p.open(Engine::SQLite), qPrintable(p.f.failure()));
         ParameterIDFilterCriteria window(p.f.ctx, *p.f.menu);
         window.txtParameterName->setText(QStringLiteral("  "));
         window.ApplyButton_Click();
