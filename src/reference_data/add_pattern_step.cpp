@@ -3,6 +3,7 @@
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
 #include "main_window/page_widgets.h"
+#include "platform/dialect.h"
 #include "platform/mouse_pointer.h"
 #include "reference_data/dialog_frame.h"
 #include "reference_data/library_sql.h"
@@ -38,8 +39,8 @@ std::optional<qint16> stepAfter(AppContext& ctx, double step)
 std::optional<qint16> nextPatternStep(AppContext& ctx, const QString& patternId)
 {
     auto q = selectRows(ctx, kTitle,
-                        QStringLiteral("SELECT MAX(CAST(STEPS AS NUMERIC)) AS MAX_STEP FROM PATTERNS "
-                                       "WHERE PATTERN_ID = ?"),
+                        QStringLiteral("SELECT MAX(%1) AS MAX_STEP FROM PATTERNS WHERE PATTERN_ID = ?")
+                            .arg(toNumberSql(QStringLiteral("STEPS"))),
                         {patternId});
     if (!q)
         return std::nullopt;
@@ -76,7 +77,8 @@ bool addPatternStep(AppContext& ctx, const QString& patternId, const QString& st
     // Steps are numbers: "03" is step 3, whatever text a stored step has.
     if (!keyIsFree(ctx, kTitle,
                    QStringLiteral("SELECT PATTERN_ID, STEPS, PERCENT_PEAK_CONCENTRATION FROM PATTERNS "
-                                  "WHERE upper(PATTERN_ID) = ? AND CAST(STEPS AS NUMERIC) = ?"),
+                                  "WHERE upper(PATTERN_ID) = ? AND %1 = ?")
+                       .arg(toNumberSql(QStringLiteral("STEPS"))),
                    {patternId.toUpper(), *whole}, QStringLiteral("Event Profile Already Exists!")))
         return false;
     return writeRow(ctx, kTitle,

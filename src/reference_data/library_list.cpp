@@ -3,6 +3,7 @@
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
 #include "main_window/page_widgets.h"
+#include "platform/dialect.h"
 #include "platform/mouse_pointer.h"
 #include "reference_data/dialog_frame.h"
 
@@ -127,8 +128,8 @@ PatternLibrary::PatternLibrary(AppContext& ctx, QWidget* parent)
         {QStringLiteral("PatternLibrary"),
          QStringLiteral("Event Profile Library"),
          {QStringLiteral("Event Profile"), QStringLiteral("Percent Peak Concentration"), QStringLiteral("Step")},
-         QStringLiteral("SELECT PATTERN_ID, PERCENT_PEAK_CONCENTRATION, STEPS FROM PATTERNS "
-                        "ORDER BY PATTERN_ID, CAST(STEPS AS NUMERIC)"),
+         QStringLiteral("SELECT PATTERN_ID, PERCENT_PEAK_CONCENTRATION, STEPS FROM PATTERNS ORDER BY PATTERN_ID, %1")
+             .arg(toNumberSql(QStringLiteral("STEPS"))),
          {40, 40, 20},
          {}},
         parent)
