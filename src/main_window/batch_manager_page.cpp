@@ -26,8 +26,14 @@ BatchManagerPage::BatchManagerPage(QWidget* parent) : QWidget(parent)
 
     auto* props = new QGridLayout;
     int row = 0;
+    // A caption's access key moves the focus to the field it names.
+    const auto caption = [this](const QString& text, QWidget* buddy) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(buddy);
+        return label;
+    };
     const auto addRow = [&](const QString& label, QWidget* field, QWidget* extra = nullptr) {
-        props->addWidget(new QLabel(label, this), row, 0);
+        props->addWidget(caption(label, field), row, 0);
         props->addWidget(field, row, 1);
         if (extra)
             props->addWidget(extra, row, 2);
@@ -41,7 +47,6 @@ BatchManagerPage::BatchManagerPage(QWidget* parent) : QWidget(parent)
     addRow(QStringLiteral("&Configuration ID:"), BatchMgrConfigurationID);
 
     auto* starts = new QGridLayout;
-    starts->addWidget(new QLabel(QStringLiteral("Event Start Timeste&ps"), this), 0, 0, 1, 2);
     for (int i = 0; i < 3; ++i) {
         BatchMgrEventStart[i] = makeTextBox(this, QStringLiteral("BatchMgrEventStart%1").arg(i + 1),
                                             QStringLiteral("mm/dd/yyyy hh:mm am"));
@@ -49,9 +54,9 @@ BatchManagerPage::BatchManagerPage(QWidget* parent) : QWidget(parent)
         starts->addWidget(BatchMgrEventStart[i], i + 1, 0);
         starts->addWidget(EventStartButton[i], i + 1, 1);
     }
+    starts->addWidget(caption(QStringLiteral("Event Start Timeste&ps"), BatchMgrEventStart[0]), 0, 0, 1, 2);
 
     auto* contaminants = new QGridLayout;
-    contaminants->addWidget(new QLabel(QStringLiteral("Conta&minants && Concentrations"), this), 0, 0, 1, 2);
     contaminants->addWidget(new QLabel(QStringLiteral("Contaminant ID"), this), 1, 0);
     contaminants->addWidget(new QLabel(QStringLiteral("Concentration"), this), 1, 1);
     for (int i = 0; i < 10; ++i) {
@@ -60,20 +65,23 @@ BatchManagerPage::BatchManagerPage(QWidget* parent) : QWidget(parent)
         contaminants->addWidget(BatchMgrContaminantID[i], i + 2, 0);
         contaminants->addWidget(BatchMgrConcentration[i], i + 2, 1);
     }
+    contaminants->addWidget(caption(QStringLiteral("Conta&minants && Concentrations"), BatchMgrContaminantID[0]), 0,
+                            0, 1, 2);
 
     auto* patterns = new QGridLayout;
-    patterns->addWidget(new QLabel(QStringLiteral("E&vent Profile"), this), 0, 0);
+    patterns->addWidget(new QLabel(this), 0, 0); // level with the contaminants' heading
     for (int i = 0; i < 5; ++i) {
         BatchMgrPatternID[i] = makeCombo(true, this, QStringLiteral("BatchMgrPatternID%1").arg(i + 1));
-        patterns->addWidget(BatchMgrPatternID[i], i + 1, 0);
+        patterns->addWidget(BatchMgrPatternID[i], i + 2, 0);
     }
+    patterns->addWidget(caption(QStringLiteral("E&vent Profile"), BatchMgrPatternID[0]), 1, 0);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Text3, 0, 0);
     grid->addLayout(props, 1, 0);
-    grid->addLayout(starts, 2, 0);
-    grid->addLayout(contaminants, 1, 1, 2, 1);
-    grid->addLayout(patterns, 1, 2, 2, 1);
+    grid->addLayout(starts, 2, 0, Qt::AlignTop);
+    grid->addLayout(contaminants, 1, 1, 2, 1, Qt::AlignTop);
+    grid->addLayout(patterns, 1, 2, 2, 1, Qt::AlignTop);
     auto* runs = new QGridLayout;
     runs->addWidget(new QLabel(QStringLiteral("Number of Runs:"), this), 0, 0);
     runs->addWidget(NumberOfRuns, 0, 1);

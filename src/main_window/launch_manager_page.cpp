@@ -35,7 +35,7 @@ LaunchManagerPage::LaunchManagerPage(QWidget* parent) : QWidget(parent)
     BatchLog->setObjectName(QStringLiteral("BatchLog"));
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Text1, 0, 0, 1, 4);
+    grid->addWidget(Text1, 0, 0, 1, 5);
     grid->addWidget(TreeView1, 1, 0, 4, 3);
     grid->addWidget(new QLabel(QStringLiteral("Batch ID:"), this), 1, 3);
     grid->addWidget(txtBatchID, 1, 4);
