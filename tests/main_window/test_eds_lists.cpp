@@ -134,10 +134,10 @@ private slots:
     {
         QFETCH(Engine, engine);
         openOn(engine);
-        QVERIFY(addVariable(QStringLiteral("Alpha"), QStringLiteral("1")));
+        QVERIFY(addVariable(QStringLiteral("Alpha"), QVariant()));
         QVERIFY(addVariable(QStringLiteral("Beta"), QStringLiteral(" 5 ")));
-        QVERIFY(addVariable(QStringLiteral("Gamma"), QVariant()));
-        QVERIFY(addRow(QStringLiteral("CFG"), QStringLiteral("ALPHA"), QStringLiteral("7")));
+        QVERIFY(addVariable(QStringLiteral("Gamma"), QStringLiteral("1")));
+        QVERIFY(addRow(QStringLiteral("CFG"), QStringLiteral("GAMMA"), QStringLiteral("7")));
         QVERIFY(addRow(QStringLiteral("CFG"), QStringLiteral("Gone"), QStringLiteral("3")));
         QVERIFY(addRow(QStringLiteral("OTHER"), QStringLiteral("Gone"), QStringLiteral("3")));
         f->menu->edsConfigurationPage->EDS_Tool->setEditText(QStringLiteral("SOMETHING ELSE"));
@@ -146,13 +146,14 @@ private slots:
         QVERIFY2(f->dialogs.entries().isEmpty(), qPrintable(f->dialogs.messages().join(QLatin1Char('\n'))));
         QCOMPARE(f->menu->edsConfigurationPage->EDS_Tool->currentText(), QStringLiteral("TOOL1"));
         // Added rows come after the rows that were there.
-        QCOMPARE(test::listTexts(valueList()), (QStringList{pad("ALPHA", 50) + "7", pad("Beta", 50) + "5", pad("Gamma", 50)}));
+        QCOMPARE(test::listTexts(valueList()), (QStringList{pad("GAMMA", 50) + "7", pad("Alpha", 50), pad("Beta", 50) + "5"}));
         QCOMPARE(storedRows(f->db, QStringLiteral("CFG")),
-                 (QStringList{"ALPHA=7@TOOL1", "Beta= 5 @TOOL1", "Gamma=<null>@TOOL1"}));
+                 (QStringList{"Alpha=<null>@TOOL1", "Beta= 5 @TOOL1", "GAMMA=7@TOOL1"}));
         QCOMPARE(storedRows(f->db, QStringLiteral("OTHER")), QStringList{"Gone=3@TOOL1"});
 
+        // The next view lists them in name order and writes nothing.
         f->menu->LoadEDSConfigurations(QStringLiteral("CFG"));
-        QCOMPARE(valueList()->count(), 3);
+        QCOMPARE(test::listTexts(valueList()), (QStringList{pad("Alpha", 50), pad("Beta", 50) + "5", pad("GAMMA", 50) + "7"}));
         QCOMPARE(storedRows(f->db, QStringLiteral("CFG")).size(), 3);
     }
 

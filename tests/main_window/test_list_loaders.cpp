@@ -232,6 +232,7 @@ private slots:
         QTest::newRow("contaminant ids") << 4 << "LoadContaminantIDs()";
         QTest::newRow("pattern ids") << 5 << "LoadPatternIDs()";
         QTest::newRow("tools") << 6 << "LoadEDSTools()";
+        QTest::newRow("location parameters") << 7 << "LoadLocationParameters()";
     }
 
     void failureShowsTheLoadersBox()
@@ -248,6 +249,7 @@ private slots:
         case 4: m.LoadContaminantIDs(); break;
         case 5: m.LoadPatternIDs(); break;
         case 6: m.LoadEDSTools(); break;
+        case 7: m.LoadLocationParameters(); break;
         }
         QCOMPARE(f->dialogs.entries().size(), 1);
         QCOMPARE(f->dialogs.entries().first().title, title);
