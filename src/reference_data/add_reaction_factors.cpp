@@ -3,6 +3,7 @@
 #include "data_import/react_factor.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
+#include "main_window/batch_manager_page.h"
 #include "main_window/main_menu.h"
 #include "main_window/page_widgets.h"
 #include "platform/mouse_pointer.h"
@@ -99,8 +100,15 @@ void AddReactionFactors::AddReactionFactorButton_Click()
 {
     if (!addReactionFactor(m_ctx, ContaminantID->text(), cboParameterType->currentText(), ReactionFactor->text()))
         return;
-    // The Batch Manager's contaminant lists show the new contaminant at once.
+    // The Batch Manager's contaminant lists show the new contaminant at once;
+    // what the user has already typed into them for a batch stays.
+    auto& boxes = m_menu.batchManagerPage->BatchMgrContaminantID;
+    QStringList typed;
+    for (QComboBox* box : boxes)
+        typed << box->currentText();
     m_menu.LoadContaminantIDs();
+    for (int i = 0; i < int(boxes.size()); ++i)
+        boxes[i]->setEditText(typed[i]);
     m_ctx.dialogs.info(QStringLiteral("Contaminant has been added."), kTitle);
 }
 

@@ -69,6 +69,8 @@ private slots:
         QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("Contaminant ID shall not contain space.")});
 
         f.dialogs.clear();
+        // A batch half entered on the Batch Manager page keeps its contaminant.
+        menu->batchManagerPage->BatchMgrContaminantID[1]->setEditText(QStringLiteral("LEAD"));
         editor.ContaminantID->setText(QStringLiteral("arsenic"));
         QStringList shown;
         QStringList types;
@@ -94,6 +96,8 @@ private slots:
         QComboBox* first = menu->batchManagerPage->BatchMgrContaminantID[0];
         QCOMPARE(first->count(), 1);
         QCOMPARE(first->itemText(0), QStringLiteral("ARSENIC"));
+        QCOMPARE(first->currentText(), QString());
+        QCOMPARE(menu->batchManagerPage->BatchMgrContaminantID[1]->currentText(), QStringLiteral("LEAD"));
     }
 
     void emptyIdIsRefused()
