@@ -127,6 +127,34 @@ private slots:
         QCOMPARE(f.lib.dialogs.messages(), QStringList());
     }
 
+    // A list field left with a text typed in another letter case than its
+    // list entry keeps the typed text.
+    void listFieldsKeepTheTypedCase_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("contaminant 2") << "BatchMgrContaminantID2" << "hg";
+        QTest::newRow("event profile 2") << "BatchMgrPatternID2" << "pat2";
+        QTest::newRow("location") << "BatchMgrLocationID" << "north plant";
+        QTest::newRow("configuration") << "BatchMgrConfigurationID" << "setpoint algorithm";
+    }
+
+    void listFieldsKeepTheTypedCase()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        OPEN_PAGE(f);
+        f.fill(test::oneRunEntries());
+        auto* combo = f.page->findChild<QComboBox*>(field);
+        QVERIFY(combo);
+        f.enter(combo);
+        combo->lineEdit()->clear();
+        QTest::keyClicks(combo, typed);
+        f.moveTo(f.page->BatchMgrConcentration[9]);
+        QCOMPARE(combo->currentText(), typed);
+        QCOMPARE(f.lib.dialogs.messages(), QStringList());
+    }
+
     // A refused entry shows its box and leaves the count as it was.
     void refusedEntriesKeepTheCount()
     {
