@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -76,6 +77,33 @@ private slots:
         QCOMPARE(f.page->BatchMgrContaminantID[9]->count(), 3);
         QCOMPARE(f.page->BatchMgrPatternID[4]->count(), 5);
         QCOMPARE(f.lib.dialogs.messages(), QStringList());
+    }
+
+    // The caption beside each field, with its access key where it has one.
+    void captions_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("batch id") << "BatchMgrBatchID" << "Batch ID:";
+        QTest::newRow("location") << "BatchMgrLocationID" << "&Location:";
+        QTest::newRow("start date") << "BatchMgrStartDate" << "S&tart Date:";
+        QTest::newRow("end date") << "BatchMgrEndDate" << "En&d Date:";
+        QTest::newRow("polling interval") << "BatchMgrPollingInterval" << "Polling Interval:";
+        QTest::newRow("configuration") << "BatchMgrConfigurationID" << "Confi&guration ID:";
+    }
+
+    void captions()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        BatchManagerPage page;
+        QWidget* box = page.findChild<QWidget*>(field);
+        QVERIFY(box);
+        QStringList captions;
+        for (const QLabel* label : page.findChildren<QLabel*>())
+            if (label->buddy() == box)
+                captions << label->text();
+        QCOMPARE(captions, QStringList{caption});
     }
 
     // Leaving the Batch ID upper-cases it and recounts, then refuses a blank
