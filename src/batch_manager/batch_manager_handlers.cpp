@@ -11,6 +11,7 @@
 #include "main_window/main_menu.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -97,6 +98,15 @@ BatchManagerHandlers::BatchManagerHandlers(MainMenu& menu, AppContext& ctx)
     }
     for (int k = 0; k < 3; ++k)
         onLeave(p.BatchMgrPatternID[k], [this, k] { BatchMgrPatternID_LostFocus(k); });
+    // A list field keeps the text as the user typed it. With a case-blind
+    // completer the combo would swap the typed text for the list entry's
+    // spelling when it is left (cn would become CN).
+    QList<QComboBox*> typedCase{p.BatchMgrLocationID, p.BatchMgrConfigurationID, p.BatchMgrPatternID[0],
+                                p.BatchMgrPatternID[1], p.BatchMgrPatternID[2]};
+    for (QComboBox* combo : p.BatchMgrContaminantID)
+        typedCase << combo;
+    for (QComboBox* combo : typedCase)
+        combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     // Profiles 4 and 5 check every edit of their text; a choice from the list
     // is no edit. Inline completion would write an id into a box the check
     // has just emptied, so these two complete nothing.

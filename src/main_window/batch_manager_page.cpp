@@ -39,12 +39,12 @@ BatchManagerPage::BatchManagerPage(QWidget* parent) : QWidget(parent)
             props->addWidget(extra, row, 2);
         ++row;
     };
-    addRow(QStringLiteral("&Batch ID:"), BatchMgrBatchID);
+    addRow(QStringLiteral("Batch ID:"), BatchMgrBatchID);
     addRow(QStringLiteral("&Location:"), BatchMgrLocationID);
     addRow(QStringLiteral("S&tart Date:"), BatchMgrStartDate, StartDateButton);
     addRow(QStringLiteral("En&d Date:"), BatchMgrEndDate, EndDateButton);
-    addRow(QStringLiteral("Polling &Interval:"), BatchMgrPollingInterval);
-    addRow(QStringLiteral("&Configuration ID:"), BatchMgrConfigurationID);
+    addRow(QStringLiteral("Polling Interval:"), BatchMgrPollingInterval);
+    addRow(QStringLiteral("Confi&guration ID:"), BatchMgrConfigurationID);
 
     auto* starts = new QGridLayout;
     for (int i = 0; i < 3; ++i) {

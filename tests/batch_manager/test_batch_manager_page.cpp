@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -78,6 +79,33 @@ private slots:
         QCOMPARE(f.lib.dialogs.messages(), QStringList());
     }
 
+    // The caption beside each field, with its access key where it has one.
+    void captions_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("batch id") << "BatchMgrBatchID" << "Batch ID:";
+        QTest::newRow("location") << "BatchMgrLocationID" << "&Location:";
+        QTest::newRow("start date") << "BatchMgrStartDate" << "S&tart Date:";
+        QTest::newRow("end date") << "BatchMgrEndDate" << "En&d Date:";
+        QTest::newRow("polling interval") << "BatchMgrPollingInterval" << "Polling Interval:";
+        QTest::newRow("configuration") << "BatchMgrConfigurationID" << "Confi&guration ID:";
+    }
+
+    void captions()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        BatchManagerPage page;
+        QWidget* box = page.findChild<QWidget*>(field);
+        QVERIFY(box);
+        QStringList captions;
+        for (const QLabel* label : page.findChildren<QLabel*>())
+            if (label->buddy() == box)
+                captions << label->text();
+        QCOMPARE(captions, QStringList{caption});
+    }
+
     // Leaving the Batch ID upper-cases it and recounts, then refuses a blank
     // inside; the count keeps what it was computed with.
     void batchIdLeft()
@@ -124,6 +152,34 @@ private slots:
         f.page->BatchMgrLocationID->setEditText(QString());
         f.moveTo(f.page->StartDateButton);
         QCOMPARE(f.page->NumberOfRuns->text(), QStringLiteral("0"));
+        QCOMPARE(f.lib.dialogs.messages(), QStringList());
+    }
+
+    // A list field left with a text typed in another letter case than its
+    // list entry keeps the typed text.
+    void listFieldsKeepTheTypedCase_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("contaminant 2") << "BatchMgrContaminantID2" << "hg";
+        QTest::newRow("event profile 2") << "BatchMgrPatternID2" << "pat2";
+        QTest::newRow("location") << "BatchMgrLocationID" << "north plant";
+        QTest::newRow("configuration") << "BatchMgrConfigurationID" << "setpoint algorithm";
+    }
+
+    void listFieldsKeepTheTypedCase()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        OPEN_PAGE(f);
+        f.fill(test::oneRunEntries());
+        auto* combo = f.page->findChild<QComboBox*>(field);
+        QVERIFY(combo);
+        f.enter(combo);
+        combo->lineEdit()->clear();
+        QTest::keyClicks(combo, typed);
+        f.moveTo(f.page->BatchMgrConcentration[9]);
+        QCOMPARE(combo->currentText(), typed);
         QCOMPARE(f.lib.dialogs.messages(), QStringList());
     }
 
