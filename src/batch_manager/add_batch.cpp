@@ -64,10 +64,8 @@ bool AddBatchRow(AppContext& ctx, const NewBatch& b)
         return false;
     }
     PointerKeeper busy;
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, kAddBatchTitle);
+    if (!requireConnection(ctx, kAddBatchTitle))
         return false;
-    }
     const auto from = startBound(b.startDate.trimmed());
     const auto to = endBound(b.endDate.trimmed());
     if (!from || !to) {
@@ -159,10 +157,8 @@ void AddBatch::loadLists()
 {
     LocationID->clear();
     ConfigurationID->clear();
-    if (!m_ctx.hasConnection()) {
-        m_ctx.dialogs.info(kConnectionClosedText, QStringLiteral("Load Locations"));
+    if (!requireConnection(m_ctx, QStringLiteral("Load Locations")))
         return;
-    }
     {
         PointerKeeper busy;
         Query q(m_ctx.db());

@@ -108,10 +108,8 @@ bool InsertRun(AppContext& ctx, const QString& batchId, qint32 runNumber, const 
                const QString& eventStart, const QString& contaminantId, const QString& concentration,
                const QString& patternId, const QString& peakExtension)
 {
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, kInsertRunTitle);
+    if (!requireConnection(ctx, kInsertRunTitle))
         return false;
-    }
     Database& db = ctx.db();
     const bool ownTransaction = !db.inTransaction();
     std::optional<Transaction> tx;
@@ -148,10 +146,8 @@ qint16 CreateBatchAndRuns(AppContext& ctx, BatchEntries& e, const CreateBatchOpt
                          QStringLiteral("Concentration Required"));
         return 0;
     }
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, kCreateTitle);
+    if (!requireConnection(ctx, kCreateTitle))
         return 0;
-    }
     Database& db = ctx.db();
     const QString batchId = e.batchId;
     {

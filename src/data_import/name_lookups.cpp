@@ -20,10 +20,8 @@ QString GetLocationID(AppContext& ctx, const QString& locationName)
 QString GetParameterID(AppContext& ctx, const QString& parameterName)
 {
     const QString title = QStringLiteral("Retrieve Parameter ID");
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, title);
+    if (!requireConnection(ctx, title))
         return {};
-    }
     Query q(ctx.db());
     if (!q.exec(QStringLiteral("SELECT Parameter_ID FROM Parameters WHERE Parameter_Name=?"), {parameterName})) {
         ctx.dialogs.info(q.lastError().text, title);

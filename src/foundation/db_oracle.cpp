@@ -32,4 +32,12 @@ bool connectShared(AppContext& ctx)
     return ctx.currentDbOracle->Connected();
 }
 
+bool requireConnection(AppContext& ctx, const QString& title)
+{
+    if (ctx.hasConnection())
+        return true;
+    ctx.dialogs.info(kConnectionClosedText, title);
+    return false;
+}
+
 } // namespace vestra

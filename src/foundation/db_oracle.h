@@ -26,4 +26,9 @@ private:
 // connection) and points the shared connection at it. Returns Connected.
 bool connectShared(AppContext& ctx);
 
+// Whether the shared connection is open; when it is not, shows the text a
+// statement on a closed connection reports, in an information box titled
+// `title`, as every database routine's error trap would.
+bool requireConnection(AppContext& ctx, const QString& title);
+
 } // namespace vestra

@@ -121,10 +121,8 @@ void MainMenu::LoadEDSConfigurations(const QString& ConfigurationID)
     const QString title = QStringLiteral("LoadEDSConfigurations()");
     QListWidget* list = edsConfigurationPage->EDSVariables;
     list->clear();
-    if (!m_ctx.hasConnection()) {
-        m_ctx.dialogs.info(kConnectionClosedText, title);
+    if (!requireConnection(m_ctx, title))
         return;
-    }
     Database& db = m_ctx.db();
 
     std::vector<ConfigurationRow> rows;

@@ -14,10 +14,8 @@ namespace vestra {
 template <typename RowFn>
 bool forEachRow(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values, RowFn row)
 {
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, title);
+    if (!requireConnection(ctx, title))
         return false;
-    }
     Query q(ctx.db());
     if (!q.exec(sql, values)) {
         ctx.dialogs.info(q.lastError().text, title);

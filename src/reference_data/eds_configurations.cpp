@@ -48,10 +48,8 @@ bool addEdsConfiguration(MainMenu& menu, AppContext& ctx, const QString& toolId,
         dialogs.info(QStringLiteral("Configuration ID shall not contain space."), title);
         return false;
     }
-    if (!ctx.hasConnection()) {
-        dialogs.info(kConnectionClosedText, title);
+    if (!requireConnection(ctx, title))
         return false;
-    }
 
     const QString configurationId = typedId.toUpper();
     Database& db = ctx.db();
@@ -115,10 +113,8 @@ bool updateConfigurationValue(MainMenu& menu, AppContext& ctx, const QString& co
                               const QString& variableName, const QString& value)
 {
     const QString title = QStringLiteral("Update Configuration");
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, title);
+    if (!requireConnection(ctx, title))
         return false;
-    }
     Database& db = ctx.db();
     {
         PointerKeeper busy;
@@ -176,10 +172,8 @@ void EditVariableButton_Click(MainMenu& menu, AppContext& ctx)
         ctx.dialogs.info(QStringLiteral("Select Variable in list to edit."), title);
         return;
     }
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, title);
+    if (!requireConnection(ctx, title))
         return;
-    }
     std::optional<bool> used;
     {
         PointerKeeper busy;

@@ -119,10 +119,8 @@ bool registerEdsTool(MainMenu& menu, AppContext& ctx, const QString& typedId, co
         dialogs.info(QStringLiteral("Data Directory is required."), title);
         return false;
     }
-    if (!ctx.hasConnection()) {
-        dialogs.info(kConnectionClosedText, title);
+    if (!requireConnection(ctx, title))
         return false;
-    }
 
     const QString toolId = typedId.toUpper();
     Database& db = ctx.db();
@@ -173,10 +171,8 @@ bool saveEdsProperties(AppContext& ctx, const QString& toolId, const EdsProperti
         dialogs.info(QStringLiteral("Enter a Data Directory."), inputTitle);
         return false;
     }
-    if (!ctx.hasConnection()) {
-        dialogs.info(kConnectionClosedText, title);
+    if (!requireConnection(ctx, title))
         return false;
-    }
 
     Database& db = ctx.db();
     PointerKeeper busy;
@@ -219,10 +215,8 @@ void EDS_ID_Click(MainMenu& menu, AppContext& ctx)
 {
     EDSRegistrationPage* page = menu.edsRegistrationPage;
     const QString title = QStringLiteral("EDS_ID_Click");
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, title);
+    if (!requireConnection(ctx, title))
         return;
-    }
     std::optional<EdsPropertyRows> rows;
     {
         PointerKeeper busy;

@@ -42,10 +42,8 @@ bool saveEdsVariable(AppContext& ctx, EdsVariableMode mode, const EdsVariable& e
         dialogs.info(QStringLiteral("Variable is required."), QStringLiteral("Input Error"));
         return false;
     }
-    if (!ctx.hasConnection()) {
-        dialogs.info(kConnectionClosedText, title);
+    if (!requireConnection(ctx, title))
         return false;
-    }
     Database& db = ctx.db();
     const QString tool = ctx.currentEdsId;
     const QString accepted = entries.acceptedValue.trimmed();
@@ -136,10 +134,8 @@ void EditVarsButton_Click(MainMenu& menu, AppContext& ctx)
         return;
     }
     const QString title = QStringLiteral("Edit Variables()");
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, title);
+    if (!requireConnection(ctx, title))
         return;
-    }
     std::optional<EdsVariableLookup> lookup;
     {
         PointerKeeper busy;

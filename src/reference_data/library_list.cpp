@@ -99,10 +99,8 @@ void LibraryList::InitializeSpread()
     fpSpread->setPalette(palette);
 
     const QString title = QStringLiteral("Initialize Spread");
-    if (!m_ctx.hasConnection()) {
-        m_ctx.dialogs.info(kConnectionClosedText, title);
+    if (!requireConnection(m_ctx, title))
         return;
-    }
     QSqlQuery query(m_ctx.db().handle());
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!query.exec(m_layout.query)) {

@@ -6,10 +6,7 @@ namespace vestra {
 
 Database* libraryConnection(AppContext& ctx, const QString& title)
 {
-    if (ctx.hasConnection())
-        return &ctx.db();
-    ctx.dialogs.info(kConnectionClosedText, title);
-    return nullptr;
+    return requireConnection(ctx, title) ? &ctx.db() : nullptr;
 }
 
 std::optional<Query> selectRows(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values)
