@@ -44,6 +44,10 @@ struct AppContext {
     QLabel* systemStatus = nullptr;
     bool statusHold = false;
 
+    // Set while a batch executes: nothing else may start an execution or
+    // change the samples the execution works on.
+    bool batchExecuting = false;
+
     QString currentBatchId;
     QString currentRunId;
     QString currentEdsId;
@@ -51,6 +55,9 @@ struct AppContext {
     // Set by the main window: closes and shows it again, so that its whole load
     // runs anew (after the connection dialog connected).
     std::function<void()> reloadMainWindow;
+    // Set by the main window: rebuilds both batch trees (the Launch Manager's
+    // and the Export Manager's), so that routines without a window can ask.
+    std::function<void()> refreshBatchTrees;
 
     Database& db() { return *sharedConnection; }
     bool hasConnection() const { return sharedConnection && sharedConnection->isOpen(); }
