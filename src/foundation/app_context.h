@@ -58,6 +58,12 @@ struct AppContext {
     // Set by the main window: rebuilds both batch trees (the Launch Manager's
     // and the Export Manager's), so that routines without a window can ask.
     std::function<void()> refreshBatchTrees;
+    // Set by the export manager: writes a run's data-with-results file
+    // (folder, run id, with event status, 12-hour times, logging mode); the
+    // results archive calls it in logging mode when results are logged.
+    std::function<bool(const QString& folder, const QString& runId, bool eventStatus, bool twelveHour,
+                       bool loggingMode)>
+        exportRunDataWithResults;
 
     Database& db() { return *sharedConnection; }
     bool hasConnection() const { return sharedConnection && sharedConnection->isOpen(); }
