@@ -115,6 +115,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
         QStringList types;
         for (int i = 1; i <= 60; ++i)
             types << QStringLiteral("TYPE_%1").arg(i);
@@ -132,6 +133,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
         QVERIFY(lib.db.exec("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, TIME_STEP, EVENT_STATUS) "
                             "VALUES ('B0', '8', ?, '1')",
                             {at(0)}));
@@ -174,6 +176,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
         StatusLine status(lib.ctx);
         QVERIFY(addResult(lib.db, at(0), {"CL"}));
         // A run id wider than the archive's column.
@@ -194,6 +197,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
         QVERIFY(addResult(lib.db, at(0), {"CL"}));
         QVERIFY(addResult(lib.db, at(2), {"PH"}));
         QVERIFY(lib.db.exec("UPDATE PARAMETERS SET SETPOINT_HI = 5"));
@@ -221,6 +225,7 @@ private slots:
         QFETCH(bool, logExport);
         QFETCH(QStringList, calls);
         OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        lib.ctx.programFolder = lib.dir->path();
         QVERIFY(addResult(lib.db, at(0), {"CL"}));
         lib.ctx.logResultsFlag = logResults;
         lib.ctx.logOutputFolder = "/logs";
@@ -271,6 +276,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
         StatusLine status(lib.ctx);
         QVERIFY(addSample(lib.db, "P_CL", at(0), "1.25", "0"));
         QVERIFY(addSample(lib.db, "P_CL", at(0, 30), "abc", "1"));
@@ -296,6 +302,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
         StatusLine status(lib.ctx);
         // Only the other parameter has samples in the window.
         QVERIFY(addSample(lib.db, "P_PH", at(1), "7", "0"));
