@@ -37,24 +37,22 @@ QDateTime nowToTheSecond()
 // The parameter types in alarm per minute (as stored, 'yyyy-MM-dd hh:mm:00'),
 // comma-joined in the order their rows were written; lastList is the list of
 // the last row read.
-bool readRelatedParameters(Database& db, QMap<QString, QString>& lists, QString& lastList)
+bool readRelatedParameters(Database& db, QMap<QString, QStringList>& lists, QString& lastList)
 {
     Query q(db);
     if (!q.exec(QStringLiteral("SELECT %1, PARAMETER_TYPE_ID FROM PARAMETER_TYPE_RESULTS ORDER BY %2")
                     .arg(minuteSql(db.engine(), QStringLiteral("TIME_STEP")), insertionOrderSql(db.engine()))))
         return false;
     while (q.next()) {
-        QString& list = lists[q.text(0)];
-        if (!list.isEmpty())
-            list += QLatin1Char(',');
-        list += q.text(1);
-        lastList = list;
+        QStringList& types = lists[q.text(0)];
+        types << q.text(1);
+        lastList = types.join(QLatin1Char(','));
     }
     return true;
 }
 
 // Each list lands on the run's archive rows of exactly its minute.
-bool writeRelatedParameters(Database& db, const QString& runId, const QMap<QString, QString>& lists)
+bool writeRelatedParameters(Database& db, const QString& runId, const QMap<QString, QStringList>& lists)
 {
     if (lists.isEmpty())
         return true;
@@ -63,7 +61,7 @@ bool writeRelatedParameters(Database& db, const QString& runId, const QMap<QStri
             "UPDATE ANALYSIS_RESULTS_ARCHIVE SET RELATED_PARAMETER = ? WHERE RUN_ID = ? AND TIME_STEP = ?")))
         return false;
     for (auto it = lists.cbegin(); it != lists.cend(); ++it)
-        if (!update.execPrepared({it.value(), runId, dateTimeFromStored(it.key())}))
+        if (!update.execPrepared({it.value().join(QLatin1Char(',')), runId, dateTimeFromStored(it.key())}))
             return false;
     return true;
 }
@@ -143,7 +141,7 @@ ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QSt
                  {batchId, runId}))
         return failed();
     if (options.relatedParameters) {
-        QMap<QString, QString> lists;
+        QMap<QString, QStringList> lists;
         if (!readRelatedParameters(db, lists, lastList) || !writeRelatedParameters(db, runId, lists))
             return failed();
     }

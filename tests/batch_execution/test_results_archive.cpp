@@ -73,7 +73,8 @@ private slots:
         QVERIFY(addResult(lib.db, at(0)));
         QVERIFY(addResult(lib.db, at(2), {"3", "7", "3"}));
         QVERIFY(addResult(lib.db, at(4), {"CL"}));
-        QVERIFY(addResult(lib.db, at(6)));
+        // A type left empty keeps its place in the list.
+        QVERIFY(addResult(lib.db, at(6), {"", "PH"}));
         // A step that is not a whole minute matches no list.
         QVERIFY(addResult(lib.db, at(8, 30)));
         QVERIFY(lib.db.exec("INSERT INTO PARAMETER_TYPE_RESULTS VALUES ('VESTRA', 'L1', ?, 'PH')", {at(8, 30)}));
@@ -92,7 +93,7 @@ private slots:
         const QDateTime after = QDateTime::currentDateTime().addSecs(1);
         QVERIFY2(outcome.archived, qPrintable(outcome.error));
         QCOMPARE(archived(lib.db), (QStringList{"00:00:00 0 0 0 -", "00:02:00 1 1 1 3,7,3", "00:04:00 1 1 -1 CL",
-                                                "00:06:00 0 0 -1 -", "00:08:30 0 0 0 -"}));
+                                                "00:06:00 1 1 -1 ,PH", "00:08:30 0 0 0 -"}));
         Query q(lib.db);
         QVERIFY(q.exec("SELECT DISTINCT BATCH_ID, APPLICATION_ID, LOCATION_ID, RUN_DATE FROM "
                        "ANALYSIS_RESULTS_ARCHIVE"));
