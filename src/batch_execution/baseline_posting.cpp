@@ -116,9 +116,20 @@ void spreadEventStatus(std::vector<Sample>& rows, size_t begin, size_t end)
     }
 }
 
-bool emptySampleTables(Database& db)
+// The start of every posting: the shared connection, with the samples and
+// their snapshot emptied. Null after a failure it has reported.
+Database* startPosting(AppContext& ctx, const QString& batchId, bool interactive)
 {
-    return emptyTables(db, {QStringLiteral("ANALYSIS_SAMPLES"), QStringLiteral("ANALYSIS_SAMPLE_BASE")});
+    if (!ctx.hasConnection()) {
+        reportError(ctx, batchId, interactive, kConnectionClosedText);
+        return nullptr;
+    }
+    Database& db = ctx.db();
+    if (!emptyTables(db, {QStringLiteral("ANALYSIS_SAMPLES"), QStringLiteral("ANALYSIS_SAMPLE_BASE")})) {
+        reportError(ctx, batchId, interactive, db.lastError().text);
+        return nullptr;
+    }
+    return &db;
 }
 
 // The grid walk over the readings, resampling them onto the polling grid.
@@ -137,14 +148,15 @@ public:
     int indexOf(const QString& parameter) const { return m_index.value(parameter, -1); }
 
     // Walks one time step of readings (rows with a reading only, in parameter
-    // order). False when the walk must end: aborted or a look-back failed.
-    bool feed(std::vector<Sample>& readings)
+    // order), taking them over. False when the walk must end: aborted or a
+    // look-back failed.
+    bool feed(std::vector<Sample>& readings, size_t begin, size_t end)
     {
-        if (m_output.empty() && !m_started) {
+        if (!m_started) {
             m_started = true;
-            m_grid = sampleDate(readings.front().time).toJulianDay() * kSecondsPerDay;
+            m_grid = sampleDate(readings[begin].time).toJulianDay() * kSecondsPerDay;
         }
-        const SampleSeconds minute = wholeMinute(readings.front().time);
+        const SampleSeconds minute = wholeMinute(readings[begin].time);
         if (m_open && minute != m_grid && !closeStep(true))
             return false;
         // Grid steps without readings before this one.
@@ -166,16 +178,17 @@ public:
                 for (Entry& e : m_entries)
                     e.seen = false;
             }
-            for (Sample& row : readings) {
-                Entry& e = m_entries[row.parameter];
-                e.value = row.value;
-                e.quality = row.quality;
+            for (size_t i = begin; i < end; ++i) {
+                Entry& e = m_entries[readings[i].parameter];
+                e.value = readings[i].value;
+                e.quality = readings[i].quality;
                 e.seen = true;
-                m_output.push_back(std::move(row));
+                m_output.push_back(std::move(readings[i]));
             }
         } else {
             // Readings between grid steps only carry their values forward.
-            for (const Sample& row : readings) {
+            for (size_t i = begin; i < end; ++i) {
+                const Sample& row = readings[i];
                 Entry& e = m_entries[row.parameter];
                 e.value = row.value;
                 e.quality = row.quality;
@@ -254,10 +267,11 @@ bool writeSamples(Database& db, const std::vector<Sample>& rows, const QStringLi
     return true;
 }
 
+// '-1' first: its steps then hold no '1' for the second statement to spread.
 bool spreadInDatabase(Database& db)
 {
-    return db.exec(QString::fromLatin1(kSpreadSql), {kEventText, kEventText})
-        && db.exec(QString::fromLatin1(kSpreadSql), {kBadDataText, kBadDataText});
+    return db.exec(QString::fromLatin1(kSpreadSql), {kBadDataText, kBadDataText})
+        && db.exec(QString::fromLatin1(kSpreadSql), {kEventText, kEventText});
 }
 
 bool takeSnapshot(Database& db)
@@ -318,17 +332,14 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
                          kBadPollingRateText);
         return false;
     }
-    if (!ctx.hasConnection()) {
-        reportError(ctx, batchId, interactive, kConnectionClosedText);
+    Database* const posting = startPosting(ctx, batchId, interactive);
+    if (!posting)
         return false;
-    }
-    Database& db = ctx.db();
+    Database& db = *posting;
     auto dbFailed = [&] {
         reportError(ctx, batchId, interactive, db.lastError().text);
         return false;
     };
-    if (!emptySampleTables(db))
-        return dbFailed();
 
     const bool byLocation = !locationId.isEmpty();
     QVariantList range{sampleBindable(sampleSeconds(startDate)), sampleBindable(sampleSeconds(endDate))};
@@ -350,34 +361,41 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
     }
 
     GridWalk walk(ctx, locationId, parameters, pollingRate);
+    // The readings, read to the end before the walk looks anything up (a
+    // server connection runs one statement at a time). One time step of rows at
+    // a time: its event status spreads over all its rows before the rows
+    // without a reading are dropped.
+    std::vector<Sample> readings;
     {
         Query q(db);
         if (!q.exec(QString::fromLatin1(byLocation ? kLocationRowsSql : kAllRowsSql), range))
             return dbFailed();
-        // One time step of rows at a time: its event status spreads over all
-        // its rows before the rows without a reading are dropped.
         std::vector<Sample> step;
-        std::vector<Sample> readings;
-        auto walkStep = [&] {
+        auto endStep = [&] {
             spreadEventStatus(step, 0, step.size());
-            readings.clear();
             for (Sample& row : step)
                 if (hasReading(row.value))
                     readings.push_back(std::move(row));
             step.clear();
-            return readings.empty() || walk.feed(readings);
         };
         while (q.next()) {
             const SampleSeconds time = sampleSeconds(q.value(1));
-            if (!step.empty() && time != step.front().time && !walkStep())
-                return false;
+            if (!step.empty() && time != step.front().time)
+                endStep();
             // A parameter stored after the list was read waits for the next posting.
             const int parameter = walk.indexOf(q.text(0));
             if (parameter >= 0)
                 step.push_back({parameter, time, q.text(2), q.text(3), q.text(4)});
         }
-        if (!step.empty() && !walkStep())
+        endStep();
+    }
+    for (size_t begin = 0; begin < readings.size();) {
+        size_t end = begin + 1;
+        while (end < readings.size() && readings[end].time == readings[begin].time)
+            ++end;
+        if (!walk.feed(readings, begin, end))
             return false;
+        begin = end;
     }
     if (!walk.finish())
         return false;
@@ -410,17 +428,14 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
 bool PostBaselineDataByDateRange(AppContext& ctx, const QString& batchId, const QString& locationId,
                                  QDateTime& startDate, QDateTime& endDate, bool interactive)
 {
-    if (!ctx.hasConnection()) {
-        reportError(ctx, batchId, interactive, kConnectionClosedText);
+    Database* const posting = startPosting(ctx, batchId, interactive);
+    if (!posting)
         return false;
-    }
-    Database& db = ctx.db();
+    Database& db = *posting;
     auto dbFailed = [&] {
         reportError(ctx, batchId, interactive, db.lastError().text);
         return false;
     };
-    if (!emptySampleTables(db))
-        return dbFailed();
 
     Transaction tx(db);
     if (!db.exec(QStringLiteral("INSERT INTO ANALYSIS_SAMPLES "
