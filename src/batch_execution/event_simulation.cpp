@@ -170,6 +170,22 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
     if (!readEffects(ctx, run, contaminantId, effects))
         return false;
 
+    // The profile, read before the samples: a server connection runs one
+    // statement at a time, and the samples are read step by step below.
+    QStringList fractionTexts, stepNumbers;
+    {
+        Query profile(db);
+        if (!profile.exec(QStringLiteral("SELECT PERCENT_PEAK_CONCENTRATION, STEPS FROM PATTERNS "
+                                         "WHERE PATTERN_ID = ? ORDER BY ")
+                              + toNumberSql(QStringLiteral("STEPS")),
+                          {patternId}))
+            return run.dbError();
+        while (profile.next()) {
+            fractionTexts << profile.text(0);
+            stepNumbers << profile.text(1).trimmed();
+        }
+    }
+
     // The posted time steps from the event start on, one profile step each,
     // and one more to show that the samples go on past the profile.
     Query samples(db);
@@ -184,26 +200,17 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
         return run.fail(QStringLiteral("Error inserting events.  Baseline data has not been posted!"),
                         QStringLiteral("Error inserting events.  Baseline data has not been posted."),
                         QStringLiteral("Error inserting events.  Baseline data has not been posted!"));
-
-    std::vector<double> fractions;
-    {
-        Query profile(db);
-        if (!profile.exec(QStringLiteral("SELECT PERCENT_PEAK_CONCENTRATION, STEPS FROM PATTERNS "
-                                         "WHERE PATTERN_ID = ? ORDER BY ")
-                              + toNumberSql(QStringLiteral("STEPS")),
-                          {patternId}))
-            return run.dbError();
-        while (profile.next()) {
-            const std::optional<double> f = toNumber(profile.text(0));
-            if (!f)
-                return run.error(QStringLiteral("Percent Peak Concentration of step ") + profile.text(1).trimmed()
-                                 + QStringLiteral(" of Pattern ") + patternId + QStringLiteral(" is not a number."));
-            fractions.push_back(std::min(*f, 1.0));
-        }
-    }
-    if (fractions.empty())
+    if (fractionTexts.isEmpty())
         return run.fail(QStringLiteral("Unable to locate Pattern ID!"), QStringLiteral("Unable to locate Pattern ID."),
                         QStringLiteral("Unable to locate Pattern ID!"));
+    std::vector<double> fractions;
+    for (int i = 0; i < fractionTexts.size(); ++i) {
+        const std::optional<double> f = toNumber(fractionTexts[i]);
+        if (!f)
+            return run.error(QStringLiteral("Percent Peak Concentration of step ") + stepNumbers[i]
+                             + QStringLiteral(" of Pattern ") + patternId + QStringLiteral(" is not a number."));
+        fractions.push_back(std::min(*f, 1.0)); // the peak at most
+    }
 
     // Work out every update first: a factor that cannot be evaluated changes nothing.
     std::vector<Update> updates;
