@@ -115,6 +115,16 @@ QListWidget* makeFixedPitchList(QWidget* parent, const QString& objectName, bool
     return list;
 }
 
+void reloadKeepingText(std::span<QComboBox* const> boxes, const std::function<void()>& reload)
+{
+    QStringList typed;
+    for (QComboBox* box : boxes)
+        typed << box->currentText();
+    reload();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        boxes[i]->setEditText(typed[qsizetype(i)]);
+}
+
 QLineEdit* makeTextBox(QWidget* parent, const QString& objectName, const QString& text)
 {
     auto* box = new QLineEdit(text, parent);

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QString>
 
+#include <functional>
+#include <span>
+
 namespace vestra {
 
 // The fixed-pitch font of the list lines that carry padded columns: the first
@@ -33,6 +36,10 @@ QComboBox* makeCombo(bool editable, QWidget* parent, const QString& objectName);
 
 // A list box in the fixed-pitch font with extended multi-selection.
 QListWidget* makeFixedPitchList(QWidget* parent, const QString& objectName, bool multiSelect = true);
+
+// Refills the lists of combo boxes with `reload`, keeping the text typed into
+// each (a batch half entered on the Batch Manager page stays as it was).
+void reloadKeepingText(std::span<QComboBox* const> boxes, const std::function<void()>& reload);
 
 QLineEdit* makeTextBox(QWidget* parent, const QString& objectName, const QString& text = {});
 QPushButton* makeButton(const QString& caption, QWidget* parent, const QString& objectName);
