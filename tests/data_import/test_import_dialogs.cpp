@@ -159,6 +159,13 @@ private slots:
         page->CancelButton->click();
         QVERIFY(x.f.ctx.cancelFlag);
 
+        // The baseline button asks for the layout first; Cancel ends it there.
+        x.f.dialogs.answer(Answer::Cancel);
+        page->BaselineDataImportButton->click();
+        QCOMPARE(x.messages(), QStringList{"Import in Time-Series format (NO = by Parameter)?:"});
+        QVERIFY(!page->CancelButton->isVisibleTo(page));
+        QVERIFY(page->DataAnalysisImportButton->isEnabled());
+
         QStringList shown;
         for (QPushButton* button :
              {page->MonitoringSystemImportButton, page->EDSImportButton, page->DataAnalysisImportButton}) {
