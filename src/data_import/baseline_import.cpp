@@ -133,15 +133,19 @@ bool isDuplicate(const DbError& error)
 bool transfer(AppContext& ctx, const QStringList& statements, const QList<QVariantList>& values, bool timeSeries)
 {
     Database& db = ctx.db();
+    useBulkWriteCache(db);
     Transaction transaction(db);
     bool ok = transaction.isOpen() && useTextTime(db);
     for (qsizetype i = 0; ok && i < statements.size(); ++i)
         ok = db.exec(statements[i], values[i]);
-    if (ok && transaction.commit())
+    if (ok && transaction.commit()) {
+        useBulkWriteCache(db, true);
         return true;
+    }
     const DbError error = db.lastError();
     if (db.inTransaction() || db.transactionAborted())
         db.rollback();
+    useBulkWriteCache(db, true);
     QString text;
     if (error.text == kValueTooLargeText || isDuplicate(error))
         text = error.text == kValueTooLargeText ? kValueTooLargeText : kDuplicateText;

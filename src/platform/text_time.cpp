@@ -131,6 +131,14 @@ bool useTextTime(Database& db)
     return true;
 }
 
+bool useBulkWriteCache(Database& db, bool restore)
+{
+    if (db.engine() != Engine::SQLite)
+        return true;
+    // 64 MiB of pages, or SQLite's default of 2000 KiB.
+    return db.exec(restore ? QStringLiteral("PRAGMA cache_size = -2000") : QStringLiteral("PRAGMA cache_size = -65536"));
+}
+
 QString textTimeSql(Engine engine, const QString& column, bool twelveHour)
 {
     if (!isValidColumnReference(column))

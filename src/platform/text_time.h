@@ -16,6 +16,12 @@ namespace vestra {
 // transaction's time zone to UTC (so that no daylight-saving gap moves a time).
 bool useTextTime(Database& db);
 
+// A large statement that writes many index pages runs better with a larger
+// page cache (SQLite; PostgreSQL manages its own). Bounded, so that memory
+// does not grow with the size of the data. restore = true brings back the
+// default.
+bool useBulkWriteCache(Database& db, bool restore = false);
+
 // The SQL expression reading a text column as a date-time of the mask.
 QString textTimeSql(Engine engine, const QString& column, bool twelveHour);
 
