@@ -247,6 +247,25 @@ ImportAnalysisData::ImportAnalysisData(AppContext& ctx, MainMenu* menu, QWidget*
         QStringLiteral("&Event Profile Library"),
         QStringLiteral("Import event profiles required for generating contamination events."),
         QStringLiteral("ImportPatternsButton"), profiles);
+    ImportButtonSpec batchRuns{
+        QStringLiteral("Batch-Run Import"),
+        QStringLiteral(" Runs added, including Baseline Runs."),
+        QStringLiteral("No rows imported.  Data may already exist in database or the import file format is wrong."),
+        QStringLiteral("Errors During Import! One or More Runs May Not be Imported Correctly"),
+        inputManager,
+        [this](AppContext& c, ImportHost& h, const QString& path, int& rowCount) {
+            return ImportBatchRuns(c, h, path, rowCount, defineBatch);
+        },
+        [this] {
+            if (m_ctx.refreshBatchTrees)
+                m_ctx.refreshBatchTrees();
+        },
+        {}};
+    ImportBatchRunsButton = addImportButton(
+        QStringLiteral("&Batch/Runs"),
+        QStringLiteral("Import all runs, for one or more batches, consisting of data and configuration information "
+                       "necessary to create a dataset to be processed by an EDS tool."),
+        QStringLiteral("ImportBatchRunsButton"), batchRuns);
 
     ImportFilename = new QLabel(this);
     ImportFilename->setObjectName(QStringLiteral("ImportFilename"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data_import/batch_run_import.h"
 #include "data_import/csv_import.h"
 
 #include <QDialog>
@@ -101,9 +102,12 @@ public:
     ImportAnalysisData(AppContext& ctx, MainMenu* menu, QWidget* parent = nullptr);
     QPushButton* ImportContaminantsButton;
     QPushButton* ImportPatternsButton;
-    QPushButton* ImportBatchRunsButton = nullptr;
+    QPushButton* ImportBatchRunsButton;
     QLabel* ImportFilename;
     QLabel* ImportStatus;
+
+    // How the batch-run import has a new batch defined (tests answer it).
+    DefineBatch defineBatch = defineBatchInDialog;
 };
 
 } // namespace vestra
