@@ -236,12 +236,9 @@ void ExportAlarmsCommand(AppContext& ctx, ExportProgress& progress, QTreeWidget&
     ctx.cancelFlag = false;
     progress.showCancel();
     SetMousePointer(MousePointer::Hourglass);
-    if (ExportAlerts(ctx, progress, tree, path, threshold, format == Answer::Yes))
-        ctx.dialogs.info(QStringLiteral("Alert data exported!"), kTitle);
-    else if (ctx.cancelFlag)
-        ctx.dialogs.info(QStringLiteral("Alert export Canceled!"), kTitle);
-    else
-        ctx.dialogs.info(QStringLiteral("Error During Export!"), kTitle);
+    reportExportOutcome(ctx, ExportAlerts(ctx, progress, tree, path, threshold, format == Answer::Yes), kTitle,
+                        QStringLiteral("Alert data exported!"), QStringLiteral("Alert export Canceled!"),
+                        QStringLiteral("Error During Export!"));
 }
 
 } // namespace vestra

@@ -1,5 +1,7 @@
 #include "export_manager/export_file.h"
 
+#include "foundation/app_context.h"
+
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -68,6 +70,12 @@ void ExportProgress::hide()
         m_bar->setVisible(false);
     if (m_cancel)
         m_cancel->setVisible(false);
+}
+
+void reportExportOutcome(AppContext& ctx, bool exported, const QString& title, const QString& done,
+                         const QString& cancelled, const QString& failed)
+{
+    ctx.dialogs.info(exported ? done : ctx.cancelFlag ? cancelled : failed, title);
 }
 
 } // namespace vestra

@@ -9,6 +9,8 @@ class QPushButton;
 
 namespace vestra {
 
+struct AppContext;
+
 // A field of an export line. A field the file's layout encloses in double
 // quotes is always quoted; any other field is quoted only when it holds a
 // comma, a double quote or a line break. Inner double quotes are doubled.
@@ -47,5 +49,11 @@ private:
     QPointer<QProgressBar> m_bar;
     QPointer<QPushButton> m_cancel;
 };
+
+// How an export command sums up: `done` when the export returned true, else
+// `cancelled` when the cancel flag is set, else `failed`; an information box
+// titled `title`.
+void reportExportOutcome(AppContext& ctx, bool exported, const QString& title, const QString& done,
+                         const QString& cancelled, const QString& failed);
 
 } // namespace vestra

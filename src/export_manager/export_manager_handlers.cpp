@@ -1,10 +1,12 @@
 #include "export_manager/export_manager_handlers.h"
 
 #include "export_manager/alerts_export.h"
+#include "export_manager/data_export.h"
 #include "export_manager/delete_results.h"
 #include "export_manager/export_file.h"
 #include "export_manager/filter_criteria.h"
 #include "export_manager/result_tree.h"
+#include "export_manager/run_files.h"
 #include "export_manager/run_info.h"
 #include "foundation/app_context.h"
 #include "main_window/export_manager_page.h"
@@ -38,6 +40,7 @@ ExportManagerHandlers::ExportManagerHandlers(MainMenu& menu, AppContext& ctx)
                 [this, i] { FilterCriteriaButton1_Click(i); });
     connect(m_page.DeleteResultsButton, &QPushButton::clicked, this, &ExportManagerHandlers::DeleteResultsButton_Click);
     connect(m_page.ExportAlarmsButton, &QPushButton::clicked, this, &ExportManagerHandlers::ExportAlarmsButton_Click);
+    connect(m_page.ExportQueryButton, &QPushButton::clicked, this, &ExportManagerHandlers::ExportQueryButton_Click);
     connect(m_page.CancelExportButton, &QPushButton::clicked, this, &ExportManagerHandlers::CancelExportButton_Click);
 }
 
@@ -83,6 +86,11 @@ void ExportManagerHandlers::ExportAlarmsButton_Click()
     ExportAlarmsCommand(m_ctx, progress, *m_page.TreeView2);
 }
 
+void ExportManagerHandlers::ExportQueryButton_Click()
+{
+    ExportQueryCommand(m_ctx, m_page);
+}
+
 void ExportManagerHandlers::CancelExportButton_Click()
 {
     m_ctx.cancelFlag = true;
@@ -91,6 +99,13 @@ void ExportManagerHandlers::CancelExportButton_Click()
 void installExportManager(MainMenu& menu, AppContext& ctx)
 {
     new ExportManagerHandlers(menu, ctx);
+    // The batch runner logs a run's data with its results through the page's progress.
+    QPointer<ExportManagerPage> page = menu.exportManagerPage;
+    ctx.exportRunDataWithResults = [&ctx, page](const QString& folder, const QString& runId, bool eventStatus,
+                                                bool twelveHour, bool loggingMode) {
+        ExportProgress progress = page ? pageProgress(*page) : ExportProgress();
+        return ExportRunDataWithResults(ctx, progress, folder, runId, eventStatus, twelveHour, loggingMode);
+    };
 }
 
 } // namespace vestra

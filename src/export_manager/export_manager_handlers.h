@@ -28,6 +28,7 @@ public:
     void FilterCriteriaButton1_Click(int index);
     void DeleteResultsButton_Click();
     void ExportAlarmsButton_Click();
+    void ExportQueryButton_Click();
     void CancelExportButton_Click();
 
     // The filter dialog while it is loaded (shown or hidden).
