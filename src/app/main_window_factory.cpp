@@ -2,6 +2,7 @@
 
 #include "batch_manager/batch_manager_handlers.h"
 #include "data_import/install_data_import.h"
+#include "export_manager/export_manager_handlers.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
 #include "main_window/main_menu.h"
@@ -21,6 +22,7 @@ std::unique_ptr<MainMenu> createMainMenu(AppContext& ctx)
     installReferenceData(*menu, ctx);
     installBatchManager(*menu, ctx);
     installDataImport(*menu, ctx);
+    installExportManager(*menu, ctx);
     return menu;
 }
 
