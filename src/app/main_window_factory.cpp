@@ -1,5 +1,6 @@
 #include "app/main_window_factory.h"
 
+#include "batch_execution/launch_manager.h"
 #include "batch_manager/batch_manager_handlers.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
@@ -19,6 +20,7 @@ std::unique_ptr<MainMenu> createMainMenu(AppContext& ctx)
     installEdsPages(*menu, ctx);
     installReferenceData(*menu, ctx);
     installBatchManager(*menu, ctx);
+    installLaunchManager(*menu, ctx);
     return menu;
 }
 
