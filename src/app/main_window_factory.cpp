@@ -1,5 +1,6 @@
 #include "app/main_window_factory.h"
 
+#include "batch_execution/launch_manager.h"
 #include "batch_manager/batch_manager_handlers.h"
 #include "data_import/install_data_import.h"
 #include "export_manager/export_manager_handlers.h"
@@ -23,6 +24,7 @@ std::unique_ptr<MainMenu> createMainMenu(AppContext& ctx)
     installBatchManager(*menu, ctx);
     installDataImport(*menu, ctx);
     installExportManager(*menu, ctx);
+    installLaunchManager(*menu, ctx);
     return menu;
 }
 
