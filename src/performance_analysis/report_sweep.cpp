@@ -9,7 +9,6 @@
 #include "platform/event_yield.h"
 
 #include <QHash>
-#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -28,18 +27,49 @@ const QString kNoAnalysisResults = QStringLiteral("No Analysis Results");
 const QString kInvalidNull = QStringLiteral("Invalid use of Null");
 const QString kTypeMismatch = QStringLiteral("Type mismatch");
 
+constexpr qint64 kUnixEpochDay = 2440588; // the Julian day of 01/01/1970
+
 // A time step as seconds counted on its own date and time fields.
 qint64 secondsOf(const QDateTime& value)
 {
     if (!value.isValid())
         return 0;
-    return QDateTime(value.date(), value.time(), Qt::UTC).toSecsSinceEpoch();
+    return (value.date().toJulianDay() - kUnixEpochDay) * 86400 + value.time().msecsSinceStartOfDay() / 1000;
+}
+
+// The same for a stored time step as the driver gives it: the text
+// 'yyyy-MM-dd HH:mm:ss' read digit by digit (a row of every result is read),
+// any other form through the database layer.
+qint64 secondsOf(const QVariant& stored)
+{
+    if (stored.metaType().id() == QMetaType::QString) {
+        const QString text = stored.toString();
+        const auto digits = [&](int at, int count) {
+            int n = 0;
+            for (int i = at; i < at + count; ++i) {
+                const int d = text.at(i).unicode() - '0';
+                if (d < 0 || d > 9)
+                    return -1;
+                n = n * 10 + d;
+            }
+            return n;
+        };
+        if (text.size() == 19 && text.at(4) == QLatin1Char('-') && text.at(10) == QLatin1Char(' ')) {
+            const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+            const int h = digits(11, 2), m = digits(14, 2), s = digits(17, 2);
+            if (date.isValid() && h >= 0 && m >= 0 && s >= 0)
+                return (date.toJulianDay() - kUnixEpochDay) * 86400 + h * 3600 + m * 60 + s;
+        }
+    }
+    return secondsOf(dateTimeFromStored(stored));
 }
 
 // The time step of those seconds, to bind as a value.
 QDateTime stepAt(qint64 seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    const qint64 day = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    return QDateTime(QDate::fromJulianDay(day + kUnixEpochDay),
+                     QTime::fromMSecsSinceStartOfDay(int(seconds - day * 86400) * 1000));
 }
 
 qint64 minuteOf(qint64 seconds)
@@ -188,7 +218,7 @@ private:
                 fail();
             while (q.next()) {
                 ResultRow r;
-                r.time = secondsOf(q.dateTime(0));
+                r.time = secondsOf(q.value(0));
                 r.levelNull = q.isNull(1);
                 r.level = r.levelNull ? 0 : q.real(1);
                 const bool statusNull = q.isNull(2);
@@ -623,10 +653,12 @@ private:
     std::vector<EventRun> loadEventRuns()
     {
         std::vector<EventRun> runs;
+        QHash<QString, qint64> profileSteps;   // per profile
+        QHash<QString, QString> baselineRuns;  // per batch
         for (const QString& id : m_in.eventRuns) {
             EventRun run{id, false, {}};
             Query q(m_db);
-            if (!q.exec(QStringLiteral("SELECT R.EVENT_START_TIME_STEP, R.PATTERN_ID, B.POLLING_RATE "
+            if (!q.exec(QStringLiteral("SELECT R.EVENT_START_TIME_STEP, R.PATTERN_ID, B.POLLING_RATE, R.BATCH_ID "
                                        "FROM ANALYSIS_RUNS R JOIN ANALYSIS_BATCHES B ON B.BATCH_ID=R.BATCH_ID "
                                        "WHERE R.RUN_ID=?"),
                         {id}))
@@ -641,15 +673,24 @@ private:
             const QDateTime eventStart = q.dateTime(0);
             const QString patternId = q.text(1);
             const auto pollingRate = toNumber(q.text(2));
+            const QString batchId = q.text(3);
             if (!pollingRate)
                 throw ReportError{kTypeMismatch};
             q.finish();
-            if (!q.exec(QStringLiteral("SELECT COUNT(STEPS) FROM PATTERNS WHERE PATTERN_ID=?"), {patternId})
-                || !q.next())
-                fail();
-            const qint64 steps = q.value(0).toLongLong();
-            q.finish();
-            readWindow(run, eventStart, steps, *pollingRate);
+            if (!profileSteps.contains(patternId)) {
+                if (!q.exec(QStringLiteral("SELECT COUNT(STEPS) FROM PATTERNS WHERE PATTERN_ID=?"), {patternId})
+                    || !q.next())
+                    fail();
+                profileSteps.insert(patternId, q.value(0).toLongLong());
+                q.finish();
+            }
+            const QString archivedRunId = readWindow(run, eventStart, profileSteps.value(patternId), *pollingRate);
+            if (!run.rows.empty()) {
+                // The baseline run is the batch's: found once per batch.
+                if (!baselineRuns.contains(batchId))
+                    baselineRuns.insert(batchId, GetBaselineID(m_db, m_dialogs, archivedRunId));
+                readBaselineValues(run, baselineRuns.value(batchId));
+            }
             runs.push_back(std::move(run));
         }
         return runs;
@@ -658,7 +699,8 @@ private:
     // The run's rows from the event start to the start plus the profile's
     // length in polling intervals; without a polling interval, the profile's
     // length plus one rows from the start.
-    void readWindow(EventRun& run, const QDateTime& eventStart, qint64 steps, double pollingRate)
+    // Returns the run id the rows carry.
+    QString readWindow(EventRun& run, const QDateTime& eventStart, qint64 steps, double pollingRate)
     {
         const QString select = QStringLiteral(
             "SELECT LOCATION_ID, TIME_STEP, DETECTION_INDICATOR, DETECTION_PROBABILITY, EVENT_STATUS, RUN_ID, "
@@ -680,7 +722,7 @@ private:
         while ((limit < 0 || qint64(run.rows.size()) < limit) && q.next()) {
             WindowRow w;
             w.location = q.text(0);
-            w.time = secondsOf(q.dateTime(1));
+            w.time = secondsOf(q.value(1));
             const auto indicator = toNumber(q.text(2));
             w.indicator = indicator && *indicator == 1;
             w.levelNull = q.isNull(3);
@@ -693,26 +735,36 @@ private:
             run.rows.push_back(w);
         }
         q.finish();
-        if (run.rows.empty())
-            return;
-        readBaselineValues(run, GetBaselineID(m_db, m_dialogs, archivedRunId));
+        return archivedRunId;
     }
 
-    // The baseline run's level at each event step's time (to the minute).
+    // The baseline run's level at each event step's time (to the minute), from
+    // the rows read already when the baseline run is one of the report's.
     void readBaselineValues(EventRun& run, const QString& baselineId)
     {
         if (baselineId.isEmpty())
             return;
-        Query q(m_db);
-        if (!q.exec(QStringLiteral("SELECT TIME_STEP, DETECTION_PROBABILITY FROM ANALYSIS_RESULTS_ARCHIVE "
-                                   "WHERE RUN_ID=? AND TIME_STEP>=? AND TIME_STEP<=? ORDER BY TIME_STEP"),
-                    {baselineId, stepAt(minuteOf(run.rows.front().time)), stepAt(minuteOf(run.rows.back().time))}))
-            fail();
         QHash<qint64, std::optional<double>> levels;
-        while (q.next()) {
-            const qint64 time = secondsOf(q.dateTime(0));
+        const auto keep = [&](qint64 time, bool isNull, double level) {
             if (!levels.contains(time))
-                levels.insert(time, q.isNull(1) ? std::nullopt : std::optional(q.real(1)));
+                levels.insert(time, isNull ? std::nullopt : std::optional(level));
+        };
+        const qint64 first = minuteOf(run.rows.front().time), last = minuteOf(run.rows.back().time);
+        const auto loaded = std::find_if(m_baseline.begin(), m_baseline.end(),
+                                         [&](const BaselineRun& b) { return b.id == baselineId; });
+        if (loaded != m_baseline.end()) {
+            const auto earlier = [](const ResultRow& row, qint64 time) { return row.time < time; };
+            for (auto it = std::lower_bound(loaded->rows.begin(), loaded->rows.end(), first, earlier);
+                 it != loaded->rows.end() && it->time <= last; ++it)
+                keep(it->time, it->levelNull, it->level);
+        } else {
+            Query q(m_db);
+            if (!q.exec(QStringLiteral("SELECT TIME_STEP, DETECTION_PROBABILITY FROM ANALYSIS_RESULTS_ARCHIVE "
+                                       "WHERE RUN_ID=? AND TIME_STEP>=? AND TIME_STEP<=? ORDER BY TIME_STEP"),
+                        {baselineId, stepAt(first), stepAt(last)}))
+                fail();
+            while (q.next())
+                keep(secondsOf(q.value(0)), q.isNull(1), q.isNull(1) ? 0 : q.real(1));
         }
         for (WindowRow& w : run.rows) {
             const auto it = levels.constFind(minuteOf(w.time));

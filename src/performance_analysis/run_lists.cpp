@@ -5,28 +5,30 @@
 #include "platform/dialogs.h"
 #include "platform/mouse_pointer.h"
 
+#include <algorithm>
+
 namespace vestra {
 
 namespace {
 
-// The distinct archived runs of the list, in run id order; empty on failure.
+// The distinct runs of the list that have archived results, in run id order;
+// empty on failure. One indexed look-up per run: a DISTINCT over the archive
+// would read every archived row of every run.
 std::optional<QStringList> archivedRuns(Database& db, const QStringList& runList)
 {
-    QStringList marks;
-    QVariantList values;
-    for (const QString& id : runList) {
-        marks << QStringLiteral("?");
-        values << id;
-    }
-    Query q(db);
-    if (!q.exec(QStringLiteral("SELECT DISTINCT RUN_ID FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID IN (%1) "
-                               "ORDER BY RUN_ID")
-                    .arg(marks.join(QLatin1Char(','))),
-                values))
-        return std::nullopt;
     QStringList found;
-    while (q.next())
-        found << q.text(0);
+    Query q(db);
+    for (const QString& id : runList) {
+        if (found.contains(id))
+            continue;
+        if (!q.exec(QStringLiteral("SELECT RUN_ID FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID=? LIMIT 1"), {id}))
+            return std::nullopt;
+        if (q.next())
+            found << q.text(0);
+        q.finish();
+    }
+    // The database compares text by its bytes; so does this for the ids' ASCII.
+    std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
     return found;
 }
 

@@ -63,9 +63,10 @@ struct EventRunSpec {
 // and the event runs, with parameter types A, B and C at L1 of which CN
 // reacts on A and B.
 bool simulated(ReportFixture& fx, const QList<EventRunSpec>& runs,
-               const QString& baselineWords = QStringLiteral("N0 N0 N0 N0 N0 N0"))
+               const QString& baselineWords = QStringLiteral("N0 N0 N0 N0 N0 N0"),
+               const QString& pollingRate = QStringLiteral("15"), int eventMinutes = 15)
 {
-    bool ok = baseline(fx, steps(baselineWords)) && fx.pattern(QStringLiteral("PAT"), 3);
+    bool ok = baseline(fx, steps(baselineWords), pollingRate) && fx.pattern(QStringLiteral("PAT"), 3);
     for (const char* type : {"A", "B", "C"}) {
         const QString t = QString::fromLatin1(type);
         ok = ok
@@ -85,7 +86,7 @@ bool simulated(ReportFixture& fx, const QList<EventRunSpec>& runs,
             list[i].related = r.related.value(i);
         }
         ok = ok && fx.run(QStringLiteral("B1"), r.id, kDay.addSecs(15 * 60), QStringLiteral("PAT"), r.contaminant)
-            && fx.archive(QStringLiteral("B1"), r.id, kDay, 15, list);
+            && fx.archive(QStringLiteral("B1"), r.id, kDay, eventMinutes, list);
     }
     return ok;
 }
@@ -335,6 +336,40 @@ private slots:
         QCOMPARE(value(fx, "Maximum Net Response for Simulated Events"), QStringLiteral("0.8"));
         QCOMPARE(value(fx, "Minimum Net Response for Simulated Events"), QStringLiteral("0"));
         QCOMPARE(fx.progress.maximum(), 33.0f * (5 + 1));
+    }
+
+    void eventWindow_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("pollingRate");
+        QTest::addColumn<int>("eventMinutes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("eventSteps");
+        engineCases([](Engine e, const QString& n) {
+            QTest::newRow(qPrintable(n + "three polling intervals")) << e << "15" << 15 << "" << "4";
+            QTest::newRow(qPrintable(n + "no polling grid: four rows")) << e << "0" << 15 << "" << "4";
+            QTest::newRow(qPrintable(n + "no baseline result at the step")) << e << "15" << 5
+                << "No results for baseline data archived for this Run." << "";
+        });
+    }
+    void eventWindow()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, pollingRate);
+        QFETCH(int, eventMinutes);
+        QFETCH(QString, message);
+        QFETCH(QString, eventSteps);
+        OPEN_REPORT_FIXTURE(fx, engine);
+        QVERIFY(simulated(fx, {{"2", "N0 N1 A1 A1 A1 A1 N0"}}, QStringLiteral("N0 N0 N0 N0 N0 N0"), pollingRate,
+                          eventMinutes));
+        sweepOnly(fx.ctx, 0.5);
+        QCOMPARE(report(fx, {"2"}), message.isEmpty());
+        if (!message.isEmpty()) {
+            QCOMPARE(fx.dialogs.messages(), QStringList{message});
+            return;
+        }
+        QCOMPARE(value(fx, "Total Number of Timesteps in Simulated Events"), eventSteps);
+        QCOMPARE(value(fx, "Minimum Time to Detect for All Simulated Events (timesteps)"), QStringLiteral("1"));
     }
 
     void netResponseTest_data() { test::addEngineRows(); }
