@@ -1,6 +1,7 @@
 #include "app/main_window_factory.h"
 
 #include "batch_manager/batch_manager_handlers.h"
+#include "export_manager/export_manager_handlers.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
 #include "main_window/main_menu.h"
@@ -19,6 +20,7 @@ std::unique_ptr<MainMenu> createMainMenu(AppContext& ctx)
     installEdsPages(*menu, ctx);
     installReferenceData(*menu, ctx);
     installBatchManager(*menu, ctx);
+    installExportManager(*menu, ctx);
     return menu;
 }
 

@@ -248,9 +248,9 @@ void BatchManagerHandlers::CreateBatchRunsButton_Click()
     BatchEntries entries = readBatchEntries(m_page);
     CreateBatchOptions options;
     options.showEntries = [this](const BatchEntries& e) { showBatchEntries(m_page, e); };
-    options.reloadBatchTrees = [] {
-        // To be connected: m_menu.LoadTreeView1() and then m_menu.LoadTreeView2(), once the Launch Manager's
-        // and the Export Manager's batch trees have their loaders.
+    options.reloadBatchTrees = [this] {
+        if (m_ctx.refreshBatchTrees)
+            m_ctx.refreshBatchTrees();
     };
     CreateBatchRunsCommand(m_ctx, entries, options);
 }

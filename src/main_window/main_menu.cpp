@@ -78,6 +78,9 @@ MainMenu::MainMenu(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
 
     buildMenus();
     resize(1200, 760);
+
+    // Routines without a window rebuild the batch trees through the context.
+    m_ctx.refreshBatchTrees = [this] { LoadTreeView2(); };
 }
 
 MainMenu::~MainMenu() = default;
@@ -133,8 +136,7 @@ bool MainMenu::load()
         yieldEvents();
         // TODO(batch execution): LoadTreeView1 (the Launch Manager's batch tree)
         // runs here, first, once it lands.
-        // TODO(export manager): LoadTreeView2 (the Export Manager's result tree)
-        // runs here, second, once it lands.
+        LoadTreeView2();
         LoadEDSTools();
         LoadConfigurationIDs(QString());
         LoadLocations();
