@@ -1,6 +1,7 @@
 #include "batch_execution/eds_messages.h"
 
 #include "batch_execution/log_file.h"
+#include "batch_execution/results_archive.h"
 #include "batch_execution/status_line.h"
 #include "foundation/app_context.h"
 #include "platform/event_yield.h"
@@ -27,12 +28,17 @@ bool same(const QString& a, const QString& b)
 }
 
 // Archives the current run when its last time step was reported processed.
-// Returns false with the failure on the status line when the archive could
-// not copy the results.
+// A failure the archive did not report itself fails the poll; one it reported
+// (after the results were read) leaves the run for the next execution and the
+// wait goes on as answered.
 bool archiveCurrentRun(AppContext& ctx)
 {
-    Q_UNUSED(ctx);
-    return true;
+    const ArchiveOutcome outcome = ArchiveResults(ctx, ctx.currentBatchId, ctx.currentRunId);
+    if (outcome.archived || outcome.reported)
+        return true;
+    ShowSystemMessage(ctx, outcome.error, QStringLiteral("BAD"));
+    ResetMousePointer();
+    return false;
 }
 
 EdsReply judged(EdsReply reply)

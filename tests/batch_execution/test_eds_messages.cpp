@@ -114,32 +114,39 @@ private slots:
         QTest::addColumn<EdsReply>("reply");
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("leftOnQueue");
+        QTest::addColumn<bool>("archived");
         const QString startDone = QStringLiteral("START L1 COMPLETED");
-        QTest::newRow("empty queue in time") << QList<Queued>{} << startDone << false << EdsReply::Waiting << "" << 0;
+        QTest::newRow("empty queue in time") << QList<Queued>{} << startDone << false << EdsReply::Waiting << "" << 0 << false;
         QTest::newRow("empty queue too late")
-            << QList<Queued>{} << startDone << true << EdsReply::Failed << "No Response From EDS!" << 0;
+            << QList<Queued>{} << startDone << true << EdsReply::Failed << "No Response From EDS!" << 0 << false;
         QTest::newRow("awaited reply in lower case")
-            << QList<Queued>{{kTool, "start l1 completed"}} << startDone << false << EdsReply::Arrived << "" << 0;
+            << QList<Queued>{{kTool, "start l1 completed"}} << startDone << false << EdsReply::Arrived << "" << 0 << false;
         QTest::newRow("a message late is not a time-out")
-            << QList<Queued>{{kTool, startDone}} << startDone << true << EdsReply::Arrived << "" << 0;
+            << QList<Queued>{{kTool, startDone}} << startDone << true << EdsReply::Arrived << "" << 0 << false;
         QTest::newRow("failed reply shown as it came")
             << QList<Queued>{{kTool, "START L1 FAILED"}} << startDone << false << EdsReply::Failed
-            << "START L1 FAILED" << 0;
+            << "START L1 FAILED" << 0 << false;
         QTest::newRow("restart reply while start awaited")
             << QList<Queued>{{kTool, "RESTART L1 COMPLETED"}} << startDone << false << EdsReply::Waiting
-            << "Unknown message received: RESTART L1 COMPLETED" << 0;
+            << "Unknown message received: RESTART L1 COMPLETED" << 0 << false;
         QTest::newRow("reply from another sender is skipped")
             << QList<Queued>{{"EDS2", startDone}, {kTool, startDone}} << startDone << false << EdsReply::Waiting
-            << "Unknown message received: START L1 COMPLETED" << 1;
+            << "Unknown message received: START L1 COMPLETED" << 1 << false;
         QTest::newRow("failure from another sender is skipped")
             << QList<Queued>{{"EDS2", "START L1 FAILED"}} << startDone << false << EdsReply::Waiting
-            << "Unknown message received: START L1 FAILED" << 0;
+            << "Unknown message received: START L1 FAILED" << 0 << false;
         QTest::newRow("end processed while start processed awaited")
             << QList<Queued>{{kTool, "TIMESTEP END PROCESSED"}} << "TIMESTEP START PROCESSED" << false
-            << EdsReply::Failed << "Not Expecting: TIMESTEP END PROCESSED" << 0;
+            << EdsReply::Failed << "Not Expecting: TIMESTEP END PROCESSED" << 0 << false;
         QTest::newRow("one message per poll")
             << QList<Queued>{{kTool, "HELLO"}, {kTool, startDone}} << startDone << false << EdsReply::Waiting
-            << "Unknown message received: HELLO" << 1;
+            << "Unknown message received: HELLO" << 1 << false;
+        QTest::newRow("awaited end processed archives the run")
+            << QList<Queued>{{kTool, "TIMESTEP END PROCESSED"}} << "TIMESTEP END PROCESSED" << false
+            << EdsReply::Arrived << "" << 0 << true;
+        QTest::newRow("end processed from another sender archives nothing")
+            << QList<Queued>{{"EDS2", "TIMESTEP END PROCESSED"}} << "TIMESTEP END PROCESSED" << false
+            << EdsReply::Waiting << "Unknown message received: TIMESTEP END PROCESSED" << 0 << false;
     }
 
     void checkEdsReply()
@@ -150,6 +157,7 @@ private slots:
         QFETCH(EdsReply, reply);
         QFETCH(QString, status);
         QFETCH(int, leftOnQueue);
+        QFETCH(bool, archived);
         OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         QLabel label;
         prepare(lib, label);
@@ -167,8 +175,10 @@ private slots:
         QCOMPARE(CheckEdsReply(lib.ctx, expected), reply);
         QCOMPARE(label.text(), status);
         QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM MESSAGES")), leftOnQueue);
-        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE")), 0);
-        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS")), 1);
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE "
+                                                     "BATCH_ID = 'B1' AND RUN_ID = '1'")),
+                 archived ? 1 : 0);
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS")), archived ? 0 : 1);
         QCOMPARE(batchLog(lib).contains("Skipped message from EDS2"), queued.value(0).sender == QLatin1String("EDS2"));
         QVERIFY(lib.dialogs.entries().isEmpty());
     }
