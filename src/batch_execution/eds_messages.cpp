@@ -1,5 +1,6 @@
 #include "batch_execution/eds_messages.h"
 
+#include "batch_execution/baseline_posting.h"
 #include "batch_execution/log_file.h"
 #include "batch_execution/results_archive.h"
 #include "batch_execution/status_line.h"
@@ -84,6 +85,15 @@ bool SendSystemMessage(AppContext& ctx, const QString& recipient, const QString&
     return true;
 }
 
+bool SendToEds(AppContext& ctx, const QString& message, const QString& argument)
+{
+    QString error;
+    if (SendSystemMessage(ctx, ctx.currentEdsId, kProgramQueueName, message, argument, error))
+        return true;
+    ShowSystemMessage(ctx, error + QStringLiteral(" - SendSystemMessage"), QStringLiteral("BAD"));
+    return false;
+}
+
 bool GetSystemMessage(AppContext& ctx, const QString& recipient, Message::Received& received)
 {
     if (!ctx.hasConnection()) {
@@ -125,7 +135,7 @@ EdsReply CheckEdsReply(AppContext& ctx, const QString& expected)
         ShowSystemMessage(ctx, QStringLiteral("Unknown message received: ") + r.message, bad);
         if (!ctx.currentBatchId.isEmpty())
             WriteLogFile(ctx.dialogs, QStringLiteral("Skipped message from ") + r.sender + QStringLiteral(": ") + r.message,
-                         3, BatchLogPath(ctx.programFolder, ctx.currentBatchId));
+                         3, BatchLogPath(ctx, ctx.currentBatchId));
         return judged(EdsReply::Waiting);
     }
     if (same(r.message, kTimestepEndProcessed)) {

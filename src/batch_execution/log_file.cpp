@@ -1,6 +1,5 @@
 #include "batch_execution/log_file.h"
 
-#include "foundation/utilities.h"
 #include "platform/dialogs.h"
 
 #include <QFile>
@@ -53,11 +52,6 @@ QString WriteLogFile(Dialogs& dialogs, const QString& text, qint16 mode, const Q
         return path;
     default: return {};
     }
-}
-
-QString BatchLogPath(const QString& programFolder, const QString& batchId)
-{
-    return JoinPath(programFolder, QStringLiteral("Batch-") + batchId + QStringLiteral(".txt"));
 }
 
 } // namespace vestra

@@ -15,8 +15,4 @@ class Dialogs;
 // text in a box titled "Write Log File" and returns the empty text.
 QString WriteLogFile(Dialogs& dialogs, const QString& text, qint16 mode, const QString& path);
 
-// The batch log file of a batch: "Batch-" + batch id + ".txt" in the program
-// folder.
-QString BatchLogPath(const QString& programFolder, const QString& batchId);
-
 } // namespace vestra
