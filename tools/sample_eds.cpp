@@ -242,7 +242,10 @@ int main(int argc, char** argv)
                 return 0;
             // Quick while an answer is likely to be followed by the next
             // message, then easy on the processor.
-            QThread::usleep(waited < 50 ? 100 : waited < 1000 ? 1000 : 5000);
+            if (waited < 2)
+                QThread::yieldCurrentThread();
+            else
+                QThread::usleep(waited < 50 ? 100 : waited < 1000 ? 1000 : 5000);
             continue;
         }
         if (!r.status.isEmpty()) {

@@ -49,15 +49,18 @@ EdsReply judged(EdsReply reply)
     return reply;
 }
 
-// How long to sleep after an empty poll: hardly at all while a quick reply is
-// likely, then a few milliseconds, so that a long wait costs little.
+// How long to sleep after an empty poll: not at all while a quick reply is
+// likely, then a little, then a few milliseconds, so that a long wait costs
+// little.
 unsigned long pauseMicroseconds(qint64 waitedMs)
 {
+    if (waitedMs < 2)
+        return 0;
     if (waitedMs < 50)
-        return 200;
+        return 100;
     if (waitedMs < 1000)
         return 1000;
-    return 4000;
+    return 5000;
 }
 
 } // namespace
@@ -176,7 +179,10 @@ bool WaitForEdsReply(AppContext& ctx, const QString& expected)
         yieldEvents();
         if (ctx.abortFlag)
             return false;
-        QThread::usleep(pauseMicroseconds(waited.elapsed()));
+        if (const unsigned long pause = pauseMicroseconds(waited.elapsed()))
+            QThread::usleep(pause);
+        else
+            QThread::yieldCurrentThread();
     }
 }
 
