@@ -151,10 +151,8 @@ public:
         // Grid steps without readings before this one.
         while (m_grid < minute) {
             yieldEvents();
-            if (m_ctx.batchExecuting && m_ctx.abortFlag) {
-                m_aborted = true;
+            if (m_ctx.batchExecuting && m_ctx.abortFlag)
                 return false;
-            }
             for (int i = 0; i < int(m_entries.size()); ++i)
                 if (!emitHeld(i))
                     return false;
@@ -189,7 +187,7 @@ public:
     // Ends the walk after the last reading (the grid stops at its last step).
     bool finish() { return !m_open || closeStep(false); }
 
-    bool aborted() const { return m_aborted; }
+    void reserve(size_t rows) { m_output.reserve(rows); }
     std::vector<Sample>& output() { return m_output; }
 
 private:
@@ -239,7 +237,6 @@ private:
     size_t m_stepBegin = 0;
     bool m_started = false;
     bool m_open = false; // a grid step with readings is being filled
-    bool m_aborted = false;
 };
 
 // Writes the samples, kRowsPerInsert to a statement. Runs inside the
@@ -257,13 +254,20 @@ bool writeSamples(Database& db, const std::vector<Sample>& rows, const QStringLi
         return false;
     QVariantList values;
     values.reserve(kRowsPerInsert * 5);
+    // The rows of a time step share one time: its stored form (what binding
+    // the date-time would give) is made once.
+    SampleSeconds time = -1;
+    QString timeText;
     for (size_t begin = 0; begin < rows.size(); begin += kRowsPerInsert) {
         const size_t end = std::min(rows.size(), begin + kRowsPerInsert);
         values.clear();
         for (size_t i = begin; i < end; ++i) {
             const Sample& row = rows[i];
-            values << parameters[row.parameter] << sampleBindable(row.time) << row.value << row.quality
-                   << row.status;
+            if (row.time != time) {
+                time = row.time;
+                timeText = storedDateTimeText(sampleBindable(time));
+            }
+            values << parameters[row.parameter] << timeText << row.value << row.quality << row.status;
         }
         if (end - begin == size_t(kRowsPerInsert) ? !full.execPrepared(values)
                                                   : !db.exec(statement(end - begin), values))
@@ -392,6 +396,14 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
     // The walk, one time step of all parameters at a time: its event status
     // spreads over all its rows before the rows without a reading are dropped.
     GridWalk walk(ctx, locationId, parameters, pollingRate);
+    {
+        SampleSeconds first = perParameter.front().front().time, last = first;
+        for (const auto& read : perParameter) {
+            first = std::min(first, read.front().time);
+            last = std::max(last, read.back().time);
+        }
+        walk.reserve(size_t((last - first) / (SampleSeconds(pollingRate) * 60) + 2) * parameters.size());
+    }
     std::vector<size_t> next(perParameter.size(), 0);
     std::vector<Sample> step;
     for (;;) {
