@@ -84,7 +84,7 @@ bool reloadSnapshot(AppContext& ctx, const BatchExecution& batch, const BatchRun
     if (run.baseline)
         return tx.commit();
     if (!reach)
-        return db.exec(insert + QStringLiteral(" ORDER BY ID"), {QStringLiteral("0")}) && tx.commit();
+        return db.exec(insert, {QStringLiteral("0")}) && tx.commit();
     Query bounds(db);
     if (!bounds.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLE_BASE")))
         return false;
@@ -92,9 +92,9 @@ bool reloadSnapshot(AppContext& ctx, const BatchExecution& batch, const BatchRun
     const QDateTime last = bounds.dateTime(1);
     bounds.finish();
     const QVariantList range = {QStringLiteral("0"), reach->first, reach->second};
-    return db.exec(insert + QStringLiteral(" WHERE TIME_STEP >= ? AND TIME_STEP <= ? ORDER BY ID"), range)
+    return db.exec(insert + QStringLiteral(" WHERE TIME_STEP >= ? AND TIME_STEP <= ?"), range)
         && db.exec(insert + QStringLiteral(" WHERE (TIME_STEP = ? OR TIME_STEP = ?) "
-                                           "AND (TIME_STEP < ? OR TIME_STEP > ?) ORDER BY ID"),
+                                           "AND (TIME_STEP < ? OR TIME_STEP > ?)"),
                    QVariantList{QStringLiteral("0"), first, last, reach->first, reach->second})
         && tx.commit();
 }
