@@ -1,5 +1,6 @@
 #include "batch_execution/log_file.h"
 
+#include "foundation/utilities.h"
 #include "platform/dialogs.h"
 
 #include <QDir>
@@ -65,7 +66,7 @@ QString FileNameSafe(const QString& text)
     return safe;
 }
 
-QString BatchLogFilePath(const QString& programFolder, const QString& batchId)
+QString BatchLogPath(const QString& programFolder, const QString& batchId)
 {
     return QDir(programFolder).filePath(QStringLiteral("Batch-") + FileNameSafe(batchId) + QStringLiteral(".txt"));
 }

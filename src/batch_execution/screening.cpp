@@ -1,0 +1,85 @@
+#include "batch_execution/screening.h"
+
+#include "batch_execution/sample_time.h"
+#include "foundation/app_context.h"
+
+#include <cmath>
+
+namespace vestra {
+
+namespace {
+
+const QString kScreenTitle = QStringLiteral("Screen Event Data");
+
+// The day that lies the given number of days (a fraction allowed) from a time.
+QDate dayShifted(SampleSeconds time, double days)
+{
+    const double shifted = double(time) + days * double(kSecondsPerDay);
+    return QDate::fromJulianDay(qint64(std::floor(shifted / double(kSecondsPerDay))));
+}
+
+struct Span {
+    SampleSeconds first = -1;
+    SampleSeconds last = -1;
+};
+
+std::optional<Span> readSpan(Database& db, bool eventOnly)
+{
+    Query q(db);
+    const bool ok = eventOnly ? q.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLES "
+                                                      "WHERE EVENT_STATUS = ?"),
+                                       {QStringLiteral("1")})
+                              : q.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLES"));
+    if (!ok)
+        return std::nullopt;
+    Span span;
+    if (q.next()) {
+        span.first = sampleSeconds(q.value(0));
+        span.last = sampleSeconds(q.value(1));
+    }
+    return span;
+}
+
+} // namespace
+
+bool ScreenEventData(AppContext& ctx, QDateTime& startDate, QDateTime& endDate)
+{
+    if (!ctx.hasConnection()) {
+        ctx.dialogs.info(kConnectionClosedText, kScreenTitle);
+        return false;
+    }
+    Database& db = ctx.db();
+    const std::optional<Span> posted = readSpan(db, false);
+    const std::optional<Span> marked = posted ? readSpan(db, true) : std::nullopt;
+    if (!marked) {
+        ctx.dialogs.info(db.lastError().text, kScreenTitle);
+        return false;
+    }
+    if (posted->first < 0) {
+        ctx.dialogs.info(QStringLiteral("No samples have been posted."), kScreenTitle);
+        return false;
+    }
+    // The window's ends are minute texts: the seconds of a sample do not count.
+    const SampleSeconds first = wholeMinute(posted->first);
+    const SampleSeconds last = wholeMinute(posted->last);
+
+    SampleSeconds start = first;
+    if (ctx.settings.EDSStart && marked->first >= 0) {
+        const SampleSeconds opening = sampleSeconds(dayShifted(marked->first, -*ctx.settings.EDSStart), QTime(0, 0));
+        start = std::max(opening, first);
+    }
+    QDateTime end = sampleDateTime(last);
+    if (ctx.settings.EDSEnd) {
+        if (marked->last >= 0) {
+            const SampleSeconds closing = sampleSeconds(dayShifted(marked->last, *ctx.settings.EDSEnd), QTime(23, 59));
+            end = sampleDateTime(std::min(closing, last));
+        } else {
+            end = endDate;
+        }
+    }
+    startDate = sampleDateTime(start);
+    endDate = end;
+    return true;
+}
+
+} // namespace vestra

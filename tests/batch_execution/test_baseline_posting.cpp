@@ -1,0 +1,217 @@
+#include "batch_execution/baseline_posting.h"
+#include "sample_fixture.h"
+
+using namespace vestra;
+using namespace vestra::test;
+
+namespace {
+
+// Two parameters read every minute from 12:07 AM to 12:21 AM: P1 = the minute,
+// P2 = 100 + the minute. P1 has an older reading the day before; P2 has none
+// (only a Null one). Labels: '1' on P1 and '-1' on P2 at 12:10; '-1' on P1
+// at 12:13 (between grid steps); '1' on P2's Null reading at 12:15; '1' on
+// P1 at 12:20. P2's 12:14 reading has the quality Q14.
+bool seedMinuteReadings(SampleFixture& f)
+{
+    bool ok = f.reading("P1", QDateTime(QDate(2010, 3, 6), QTime(23, 50)), "3", "Old")
+        && f.reading("P2", QDateTime(QDate(2010, 3, 6), QTime(23, 40)), "");
+    for (int m = 7; ok && m <= 21; ++m) {
+        const QString p1Status = m == 10 || m == 20 ? "1" : m == 13 ? "-1" : "0";
+        const QString p2Status = m == 10 ? "-1" : m == 15 ? "1" : "0";
+        ok = f.reading("P1", day7(0, m), QString::number(m), "Normal", p1Status)
+            && f.reading("P2", day7(0, m), m == 15 ? QString() : QString::number(100 + m), m == 14 ? "Q14" : "Normal",
+                         p2Status);
+    }
+    return ok;
+}
+
+const QStringList kMinuteReadingsOnFiveMinutes = {
+    "12:00 am|P1|3|Old|0",   "12:00 am|P2| | |0",       "12:05 am|P1|3|Old|0",    "12:05 am|P2| | |0",
+    "12:10 am|P1|10|Normal|-1", "12:10 am|P2|110|Normal|-1", "12:15 am|P1|15|Normal|1", "12:15 am|P2|114|Q14|1",
+    "12:20 am|P1|20|Normal|1",  "12:20 am|P2|120|Normal|1",
+};
+
+} // namespace
+
+class TestBaselinePosting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void onTheGrid_data() { addEngineRows(); }
+    void onTheGrid()
+    {
+        QFETCH(Engine, engine);
+        OPEN_SAMPLE_FIXTURE(f, engine);
+        QVERIFY(seedMinuteReadings(f));
+        QDateTime start = day7(0, 5), end = day7(23, 59);
+        QVERIFY(PostBaselineDataByInterval(f.ctx, "B1", "L1", start, end, true, 5));
+        QCOMPARE(f.rows(), kMinuteReadingsOnFiveMinutes);
+        QCOMPARE(f.rows("ANALYSIS_SAMPLE_BASE"), kMinuteReadingsOnFiveMinutes);
+        QCOMPARE(start, day7(0, 0));
+        QCOMPARE(end, day7(0, 20));
+        QCOMPARE(firstColumn(f.db, "SELECT POLLING_RATE FROM ANALYSIS_BATCHES"), QStringList{"5"});
+        QVERIFY(f.dialogs.entries().isEmpty());
+
+        // A second posting replaces the first; the snapshot is numbered in order.
+        start = day7(0, 0);
+        end = day7(0, 12);
+        QVERIFY(PostBaselineDataByInterval(f.ctx, "B1", "L1", start, end, true, 10));
+        QCOMPARE(f.rows(), (QStringList{"12:00 am|P1|3|Old|0", "12:00 am|P2| | |0", "12:10 am|P1|10|Normal|-1",
+                                        "12:10 am|P2|110|Normal|-1"}));
+        QCOMPARE(firstColumn(f.db, "SELECT ID FROM ANALYSIS_SAMPLE_BASE ORDER BY TIME_STEP, PARAMETER_ID"),
+                 (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(end, day7(0, 10));
+    }
+
+    // Without a location every parameter of the range is posted, nothing is
+    // looked up before the range, and the batch and the end stay as they were.
+    void withoutLocation_data() { addEngineRows(); }
+    void withoutLocation()
+    {
+        QFETCH(Engine, engine);
+        OPEN_SAMPLE_FIXTURE(f, engine);
+        QVERIFY(f.reading("P1", QDateTime(QDate(2010, 3, 6), QTime(23, 50)), "3"));
+        QVERIFY(f.reading("P1", day7(0, 4), "4"));
+        QVERIFY(f.reading("P3", day7(0, 2), "7", "Q"));
+        QVERIFY(f.reading("P3", day7(0, 5), "8", "Q"));
+        QDateTime start = day7(0, 0), end = day7(0, 5);
+        QVERIFY(PostBaselineDataByInterval(f.ctx, "B1", "", start, end, true, 2));
+        QCOMPARE(f.rows(), (QStringList{"12:00 am|P1| | |0", "12:00 am|P3| | |0", "12:02 am|P1| | |0",
+                                        "12:02 am|P3|7|Q|0", "12:04 am|P1|4|Normal|0", "12:04 am|P3|7|Q|0"}));
+        QCOMPARE(end, day7(0, 5));
+        QCOMPARE(firstColumn(f.db, "SELECT POLLING_RATE FROM ANALYSIS_BATCHES"), QStringList{"2"});
+    }
+
+    // A location without readings in the range gives the message and empty
+    // tables, and does not stop a later posting that has grid steps without
+    // readings (the abort flag stays clear).
+    void noSampleData_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("interactive");
+        for (Engine e : engines()) {
+            QTest::newRow(qPrintable(engineName(e) + " interactive")) << e << true;
+            QTest::newRow(qPrintable(engineName(e) + " batch mode")) << e << false;
+        }
+    }
+    void noSampleData()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, interactive);
+        OPEN_SAMPLE_FIXTURE(f, engine);
+        QVERIFY(seedMinuteReadings(f));
+        QDateTime start = day7(0, 0), end = day7(23, 59);
+        QVERIFY(PostBaselineDataByInterval(f.ctx, "B1", "L1", start, end, true, 5));
+
+        f.ctx.batchExecuting = !interactive;
+        QDateTime emptyStart = day7(0, 0), emptyEnd = day7(23, 59);
+        QVERIFY(!PostBaselineDataByInterval(f.ctx, "B1", "L2", emptyStart, emptyEnd, interactive, 5));
+        const QString text = "No sample data for this location and/or date range!";
+        if (interactive) {
+            QCOMPARE(f.dialogs.messages(), QStringList{text});
+            QCOMPARE(f.dialogs.entries().first().title, QString("Post Baseline Data"));
+        } else {
+            QVERIFY(f.dialogs.entries().isEmpty());
+            QCOMPARE(f.status.text(), text);
+            QCOMPARE(f.batchLog(), text + "\r\n");
+        }
+        QVERIFY(!f.ctx.abortFlag);
+        QCOMPARE(f.rows(), QStringList());
+        QCOMPARE(f.rows("ANALYSIS_SAMPLE_BASE"), QStringList());
+
+        // Readings that are all Null or 'NA' are no data either.
+        QVERIFY(f.reading("P3", day7(1, 0), "NA"));
+        QVERIFY(f.reading("P3", day7(1, 1), ""));
+        QVERIFY(!PostBaselineDataByInterval(f.ctx, "B1", "L2", emptyStart, emptyEnd, interactive, 5));
+        QVERIFY(!f.ctx.abortFlag);
+
+        QVERIFY(PostBaselineDataByInterval(f.ctx, "B1", "L1", start, end, interactive, 5));
+        QCOMPARE(f.rows(), kMinuteReadingsOnFiveMinutes);
+    }
+
+    // The abort flag ends a posting at a grid step without readings while a
+    // batch executes; a flag left from an earlier execution stops nothing.
+    void abortFlag_data()
+    {
+        QTest::addColumn<bool>("executing");
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("during an execution") << true << false;
+        QTest::newRow("left over after one") << false << true;
+    }
+    void abortFlag()
+    {
+        QFETCH(bool, executing);
+        QFETCH(bool, posted);
+        OPEN_SAMPLE_FIXTURE(f, Engine::SQLite);
+        QVERIFY(seedMinuteReadings(f));
+        f.ctx.batchExecuting = executing;
+        f.ctx.abortFlag = true;
+        QDateTime start = day7(0, 0), end = day7(23, 59);
+        QCOMPARE(PostBaselineDataByInterval(f.ctx, "B1", "L1", start, end, false, 5), posted);
+        QCOMPARE(f.rows(), posted ? kMinuteReadingsOnFiveMinutes : QStringList());
+        QCOMPARE(f.status.text(), QString());
+        QVERIFY(f.dialogs.entries().isEmpty());
+    }
+
+    void pollingRateBelowOne()
+    {
+        OPEN_SAMPLE_FIXTURE(f, Engine::SQLite);
+        QVERIFY(seedMinuteReadings(f));
+        QDateTime start = day7(0, 0), end = day7(23, 59);
+        QVERIFY(!PostBaselineDataByInterval(f.ctx, "B1", "L1", start, end, true, 0));
+        QCOMPARE(f.dialogs.messages(),
+                 QStringList{"Polling Rate must be a whole number of minutes greater than zero."});
+        QCOMPARE(start, day7(0, 0));
+    }
+
+    // Posted as stored: no grid, Null and 'NA' readings kept; the batch starts
+    // at midnight of the first day and has no polling rate.
+    void byDateRange_data() { addEngineRows(); }
+    void byDateRange()
+    {
+        QFETCH(Engine, engine);
+        OPEN_SAMPLE_FIXTURE(f, engine);
+        QVERIFY(f.reading("P1", day7(0, 7), "1.5", "Normal", "0"));
+        QVERIFY(f.reading("P2", day7(0, 7), "NA", "Normal", "1"));
+        QVERIFY(f.reading("P1", day7(0, 16), "", "Normal", "0"));
+        QVERIFY(f.reading("P2", day7(0, 16), "5", "Normal", "0"));
+        QVERIFY(f.reading("P1", day7(13, 2), "2", "Normal", "-1"));
+        QVERIFY(f.reading("P2", day7(13, 2), "6", "Normal", "1"));
+        QVERIFY(f.reading("P2", day7(14, 0), "9"));
+        QDateTime start = day7(0, 5), end = day7(13, 30);
+        QVERIFY(PostBaselineDataByDateRange(f.ctx, "B1", "L1", start, end, true));
+        const QStringList expected = {"12:07 am|P1|1.5|Normal|1", "12:07 am|P2|NA|Normal|1", "12:16 am|P1||Normal|0",
+                                      "12:16 am|P2|5|Normal|0",   "01:02 pm|P1|2|Normal|-1", "01:02 pm|P2|6|Normal|-1"};
+        QCOMPARE(f.rows(), expected);
+        QCOMPARE(f.rows("ANALYSIS_SAMPLE_BASE"), expected);
+        QCOMPARE(start, day7(0, 7));
+        QCOMPARE(end, day7(13, 2));
+        Query q(f.db);
+        QVERIFY(q.exec("SELECT START_DATE, POLLING_RATE FROM ANALYSIS_BATCHES") && q.next());
+        QCOMPARE(q.dateTime(0), day7(0, 0));
+        QCOMPARE(q.text(1), QString("0"));
+        QVERIFY(f.dialogs.entries().isEmpty());
+    }
+
+    void byDateRangeWithoutData_data() { addEngineRows(); }
+    void byDateRangeWithoutData()
+    {
+        QFETCH(Engine, engine);
+        OPEN_SAMPLE_FIXTURE(f, engine);
+        QVERIFY(f.reading("P1", day7(0, 7), "1.5"));
+        QDateTime start = day7(0, 0), end = day7(23, 59);
+        QVERIFY(PostBaselineDataByDateRange(f.ctx, "B1", "L1", start, end, true));
+        for (const QString& location : {QString(), QString("L2")}) {
+            QDateTime s = day7(0, 0), e = day7(23, 59);
+            QVERIFY(!PostBaselineDataByDateRange(f.ctx, "B1", location, s, e, false));
+            QCOMPARE(f.status.text(), QString("No sample data for this location and/or date range!"));
+            QVERIFY(!f.ctx.abortFlag);
+        }
+        QCOMPARE(f.rows(), QStringList());
+        QCOMPARE(f.rows("ANALYSIS_SAMPLE_BASE"), QStringList());
+        QCOMPARE(firstColumn(f.db, "SELECT POLLING_RATE FROM ANALYSIS_BATCHES"), QStringList{"0"});
+    }
+};
+
+QTEST_MAIN(TestBaselinePosting)
+#include "test_baseline_posting.moc"
