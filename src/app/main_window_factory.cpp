@@ -2,6 +2,8 @@
 
 #include "batch_execution/launch_manager.h"
 #include "batch_manager/batch_manager_handlers.h"
+#include "data_import/install_data_import.h"
+#include "export_manager/export_manager_handlers.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
 #include "main_window/main_menu.h"
@@ -20,6 +22,8 @@ std::unique_ptr<MainMenu> createMainMenu(AppContext& ctx)
     installEdsPages(*menu, ctx);
     installReferenceData(*menu, ctx);
     installBatchManager(*menu, ctx);
+    installDataImport(*menu, ctx);
+    installExportManager(*menu, ctx);
     installLaunchManager(*menu, ctx);
     return menu;
 }

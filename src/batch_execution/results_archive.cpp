@@ -34,27 +34,25 @@ QDateTime nowToTheSecond()
     return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
 }
 
-// The parameter types in alarm per minute, comma-joined in the order their
-// rows were written; lastList is the list of the last row read.
-bool readRelatedParameters(Database& db, QMap<QDateTime, QString>& lists, QString& lastList)
+// The parameter types in alarm per minute (as stored, 'yyyy-MM-dd hh:mm:00'),
+// comma-joined in the order their rows were written; lastList is the list of
+// the last row read.
+bool readRelatedParameters(Database& db, QMap<QString, QStringList>& lists, QString& lastList)
 {
     Query q(db);
-    if (!q.exec(QStringLiteral("SELECT TIME_STEP, PARAMETER_TYPE_ID FROM PARAMETER_TYPE_RESULTS ORDER BY ") +
-                insertionOrderSql(db.engine())))
+    if (!q.exec(QStringLiteral("SELECT %1, PARAMETER_TYPE_ID FROM PARAMETER_TYPE_RESULTS ORDER BY %2")
+                    .arg(minuteSql(db.engine(), QStringLiteral("TIME_STEP")), insertionOrderSql(db.engine()))))
         return false;
     while (q.next()) {
-        const QDateTime minute = resultMinute(q.dateTime(0));
-        auto it = lists.find(minute);
-        if (it == lists.end())
-            it = lists.insert(minute, q.text(1));
-        else
-            *it += QLatin1Char(',') + q.text(1);
-        lastList = *it;
+        QStringList& types = lists[q.text(0)];
+        types << q.text(1);
+        lastList = types.join(QLatin1Char(','));
     }
     return true;
 }
 
-bool writeRelatedParameters(Database& db, const QString& runId, const QMap<QDateTime, QString>& lists)
+// Each list lands on the run's archive rows of exactly its minute.
+bool writeRelatedParameters(Database& db, const QString& runId, const QMap<QString, QStringList>& lists)
 {
     if (lists.isEmpty())
         return true;
@@ -63,7 +61,7 @@ bool writeRelatedParameters(Database& db, const QString& runId, const QMap<QDate
             "UPDATE ANALYSIS_RESULTS_ARCHIVE SET RELATED_PARAMETER = ? WHERE RUN_ID = ? AND TIME_STEP = ?")))
         return false;
     for (auto it = lists.cbegin(); it != lists.cend(); ++it)
-        if (!update.execPrepared({it.value(), runId, it.key()}))
+        if (!update.execPrepared({it.value().join(QLatin1Char(',')), runId, dateTimeFromStored(it.key())}))
             return false;
     return true;
 }
@@ -95,13 +93,6 @@ bool markEventStatus(Database& db, const QString& runId)
 }
 
 } // namespace
-
-QDateTime resultMinute(const QDateTime& timeStep)
-{
-    QDateTime minute = timeStep;
-    minute.setTime(QTime(timeStep.time().hour(), timeStep.time().minute()));
-    return minute;
-}
 
 bool EmptyResultTables(Database& db)
 {
@@ -150,7 +141,7 @@ ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QSt
                  {batchId, runId}))
         return failed();
     if (options.relatedParameters) {
-        QMap<QDateTime, QString> lists;
+        QMap<QString, QStringList> lists;
         if (!readRelatedParameters(db, lists, lastList) || !writeRelatedParameters(db, runId, lists))
             return failed();
     }

@@ -43,10 +43,6 @@ struct ArchiveOutcome {
 ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QString& runId,
                               const ArchiveOptions& options = {});
 
-// The minute a result time step counts for: result rows are written to the
-// minute, and a step's parameter types in alarm are gathered by the minute.
-QDateTime resultMinute(const QDateTime& timeStep);
-
 // Empties the live result tables (PARAMETER_TYPE_RESULTS first), in the open
 // transaction or one of its own. Every run starts with it, so that rows an
 // aborted or failed run left behind are never archived under the next one.

@@ -5,6 +5,7 @@
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
 #include "platform/database.h"
+#include "platform/dialect.h"
 #include "platform/event_yield.h"
 
 #include <QList>
@@ -106,14 +107,17 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
     }
 
     Query q(db);
-    if (!q.exec(QStringLiteral("SELECT ANALYSIS_SAMPLES_EDS.TIME_STEP, ANALYSIS_SAMPLES_EDS.PARAMETER_ID, "
-                               "ANALYSIS_SAMPLES_EDS.PARAMETER_TYPE_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
-                               "SETPOINT_LO, SETPOINT_HI "
-                               "FROM ANALYSIS_SAMPLES_EDS, PARAMETERS "
-                               "WHERE ANALYSIS_SAMPLES_EDS.LOCATION_ID = ? "
-                               "AND ANALYSIS_SAMPLES_EDS.TIME_STEP >= ? AND ANALYSIS_SAMPLES_EDS.TIME_STEP <= ? "
-                               "AND ANALYSIS_SAMPLES_EDS.PARAMETER_ID = PARAMETERS.PARAMETER_ID "
-                               "ORDER BY ANALYSIS_SAMPLES_EDS.TIME_STEP, ANALYSIS_SAMPLES_EDS.PARAMETER_ID"),
+    // Rows are grouped by their minute as the database gives it (the stored
+    // text), so that a step is told from the next without reading every date.
+    if (!q.exec(QStringLiteral("SELECT ") + minuteSql(db.engine(), QStringLiteral("ANALYSIS_SAMPLES_EDS.TIME_STEP")) +
+                QStringLiteral(", ANALYSIS_SAMPLES_EDS.PARAMETER_ID, "
+                                "ANALYSIS_SAMPLES_EDS.PARAMETER_TYPE_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
+                                "SETPOINT_LO, SETPOINT_HI "
+                                "FROM ANALYSIS_SAMPLES_EDS, PARAMETERS "
+                                "WHERE ANALYSIS_SAMPLES_EDS.LOCATION_ID = ? "
+                                "AND ANALYSIS_SAMPLES_EDS.TIME_STEP >= ? AND ANALYSIS_SAMPLES_EDS.TIME_STEP <= ? "
+                                "AND ANALYSIS_SAMPLES_EDS.PARAMETER_ID = PARAMETERS.PARAMETER_ID "
+                                "ORDER BY ANALYSIS_SAMPLES_EDS.TIME_STEP, ANALYSIS_SAMPLES_EDS.PARAMETER_ID"),
                 {locationId, windowStart, windowEnd})) {
         ShowSystemMessage(ctx, db.lastError().text, kBad);
         return false;
@@ -124,17 +128,19 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
     // transaction stays open while window events run.
     QList<StepResult> steps;
     StepResult current;
+    QString currentMinute;
     bool any = false;
     QString error;
     bool aborted = false;
     while (q.next()) {
-        const QDateTime minute = resultMinute(q.dateTime(0));
-        if (any && minute != current.timeStep) {
-            steps.append(current);
-            current = {};
+        const QString minute = q.text(0);
+        if (!any || minute != currentMinute) {
+            if (any)
+                steps.append(current);
+            current = {dateTimeFromStored(minute), {}, false};
+            currentMinute = minute;
         }
         any = true;
-        current.timeStep = minute;
         if (rowInAlarm(ctx, q, error)) {
             const QString type = q.text(2);
             if (type.isEmpty())

@@ -2,8 +2,9 @@
 
 #include "main_window/page_widgets.h"
 
+#include <QGridLayout>
+#include <QProgressBar>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace vestra {
 
@@ -14,9 +15,29 @@ ExportManagerPage::ExportManagerPage(QWidget* parent) : QWidget(parent)
     TreeView2 = new QTreeWidget(this);
     TreeView2->setObjectName(QStringLiteral("TreeView2"));
     TreeView2->setHeaderHidden(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Text21);
-    layout->addWidget(TreeView2, 1);
+    FilterCriteriaButton1[0] = makeButton(QStringLiteral("Fil&ter Criteria"), this, QStringLiteral("FilterCriteriaButton1_0"));
+    FilterCriteriaButton1[1] = makeButton(QStringLiteral("Re&move Filter"), this, QStringLiteral("FilterCriteriaButton1_1"));
+    DeleteResultsButton = makeButton(QStringLiteral("De&lete Results"), this, QStringLiteral("DeleteResultsButton"));
+    ExportAlarmsButton = makeButton(QStringLiteral("Ex&port Alerts"), this, QStringLiteral("ExportAlarmsButton"));
+    ExportQueryButton = makeButton(QStringLiteral("Export Results and &Data"), this, QStringLiteral("ExportQueryButton"));
+    CancelExportButton = makeButton(QStringLiteral("&Cancel Export"), this, QStringLiteral("CancelExportButton"));
+    CancelExportButton->setVisible(false);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setVisible(false);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Text21, 0, 0);
+    grid->addWidget(TreeView2, 1, 0, 8, 1);
+    grid->addWidget(FilterCriteriaButton1[0], 1, 1);
+    grid->addWidget(FilterCriteriaButton1[1], 2, 1);
+    grid->addWidget(ExportAlarmsButton, 3, 1);
+    grid->addWidget(ExportQueryButton, 4, 1);
+    grid->addWidget(DeleteResultsButton, 5, 1);
+    grid->addWidget(CancelExportButton, 6, 1);
+    grid->addWidget(ProgressBar, 9, 0, 1, 2);
+    grid->setRowStretch(8, 1);
+    grid->setColumnStretch(0, 1);
 }
 
 } // namespace vestra

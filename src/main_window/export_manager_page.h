@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 
 class QLineEdit;
+class QProgressBar;
+class QPushButton;
 class QTreeWidget;
 
 namespace vestra {
@@ -13,8 +16,15 @@ class ExportManagerPage : public QWidget {
 public:
     explicit ExportManagerPage(QWidget* parent = nullptr);
 
-    QLineEdit* Text21;     // heading box (empty, narrow)
+    QLineEdit* Text21;      // heading box (empty, narrow)
     QTreeWidget* TreeView2; // result tree with check boxes
+    // 0 "Fil&ter Criteria", 1 "Re&move Filter".
+    std::array<QPushButton*, 2> FilterCriteriaButton1{};
+    QPushButton* DeleteResultsButton; // "De&lete Results"
+    QPushButton* ExportAlarmsButton;  // "Ex&port Alerts"
+    QPushButton* ExportQueryButton;   // "Export Results and &Data"
+    QPushButton* CancelExportButton;  // "&Cancel Export", hidden until an export runs
+    QProgressBar* ProgressBar;        // hidden until an export runs
 };
 
 } // namespace vestra

@@ -87,7 +87,7 @@ MainMenu::MainMenu(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
         if (!self)
             return;
         self->LoadTreeView1();
-        // TODO(export manager): LoadTreeView2, the Export Manager's result tree, follows here.
+        self->LoadTreeView2();
     };
 }
 
@@ -143,8 +143,7 @@ bool MainMenu::load()
         SetMousePointer(MousePointer::Hourglass);
         yieldEvents();
         LoadTreeView1();
-        // TODO(export manager): LoadTreeView2 (the Export Manager's result tree)
-        // runs here, second, once it lands.
+        LoadTreeView2();
         LoadEDSTools();
         LoadConfigurationIDs(QString());
         LoadLocations();

@@ -64,6 +64,9 @@ public:
     void LoadPatternIDs();
     void LoadEDSTools();
 
+    // Rebuilds the Export Manager's result tree from the archived results.
+    void LoadTreeView2();
+
     // ---- EDS variable lists ------------------------------------------------
     // Mode "REGISTRATION" (any case) refills lstEDSVariables with the tool's
     // catalogue.

@@ -73,7 +73,8 @@ private slots:
         QVERIFY(addResult(lib.db, at(0)));
         QVERIFY(addResult(lib.db, at(2), {"3", "7", "3"}));
         QVERIFY(addResult(lib.db, at(4), {"CL"}));
-        QVERIFY(addResult(lib.db, at(6)));
+        // A type left empty keeps its place in the list.
+        QVERIFY(addResult(lib.db, at(6), {"", "PH"}));
         // A step that is not a whole minute matches no list.
         QVERIFY(addResult(lib.db, at(8, 30)));
         QVERIFY(lib.db.exec("INSERT INTO PARAMETER_TYPE_RESULTS VALUES ('VESTRA', 'L1', ?, 'PH')", {at(8, 30)}));
@@ -92,7 +93,7 @@ private slots:
         const QDateTime after = QDateTime::currentDateTime().addSecs(1);
         QVERIFY2(outcome.archived, qPrintable(outcome.error));
         QCOMPARE(archived(lib.db), (QStringList{"00:00:00 0 0 0 -", "00:02:00 1 1 1 3,7,3", "00:04:00 1 1 -1 CL",
-                                                "00:06:00 0 0 -1 -", "00:08:30 0 0 0 -"}));
+                                                "00:06:00 1 1 -1 ,PH", "00:08:30 0 0 0 -"}));
         Query q(lib.db);
         QVERIFY(q.exec("SELECT DISTINCT BATCH_ID, APPLICATION_ID, LOCATION_ID, RUN_DATE FROM "
                        "ANALYSIS_RESULTS_ARCHIVE"));
@@ -115,6 +116,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
         QStringList types;
         for (int i = 1; i <= 60; ++i)
             types << QStringLiteral("TYPE_%1").arg(i);
@@ -132,6 +134,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
         QVERIFY(lib.db.exec("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, TIME_STEP, EVENT_STATUS) "
                             "VALUES ('B0', '8', ?, '1')",
                             {at(0)}));
@@ -174,6 +177,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
         StatusLine status(lib.ctx);
         QVERIFY(addResult(lib.db, at(0), {"CL"}));
         // A run id wider than the archive's column.
@@ -194,6 +198,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
         QVERIFY(addResult(lib.db, at(0), {"CL"}));
         QVERIFY(addResult(lib.db, at(2), {"PH"}));
         QVERIFY(lib.db.exec("UPDATE PARAMETERS SET SETPOINT_HI = 5"));
@@ -221,6 +226,7 @@ private slots:
         QFETCH(bool, logExport);
         QFETCH(QStringList, calls);
         OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        lib.ctx.programFolder = lib.dir->path();
         QVERIFY(addResult(lib.db, at(0), {"CL"}));
         lib.ctx.logResultsFlag = logResults;
         lib.ctx.logOutputFolder = "/logs";
@@ -271,6 +277,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
         StatusLine status(lib.ctx);
         QVERIFY(addSample(lib.db, "P_CL", at(0), "1.25", "0"));
         QVERIFY(addSample(lib.db, "P_CL", at(0, 30), "abc", "1"));
@@ -296,6 +303,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
         StatusLine status(lib.ctx);
         // Only the other parameter has samples in the window.
         QVERIFY(addSample(lib.db, "P_PH", at(1), "7", "0"));

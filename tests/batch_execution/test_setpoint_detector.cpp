@@ -198,13 +198,10 @@ private slots:
         QCOMPARE(liveTypes(lib.db), (QStringList{"00:01:00 CL", "00:01:00 PH"}));
     }
 
-    void failures_data()
-    {
-        addEngineRows();
-    }
+    void failures_data() { addEngineRows(); }
 
-    // No samples, a value that cannot be compared, no VESTRA tool: false with
-    // the message; rows left by an earlier run are gone either way.
+    // No samples, a value that cannot be compared, no VESTRA tool, a type
+    // missing: false with the message; rows of an earlier run are gone either way.
     void failures()
     {
         QFETCH(Engine, engine);
@@ -240,6 +237,16 @@ private slots:
         QCOMPARE(noTool.status,
                  QStringList{"Results not posted.  Confirm that VESTRA has been added to APPLICATIONS table."});
         QCOMPARE(liveResults(lib.db), QStringList{});
+
+        // A parameter in alarm without a type ends the run.
+        QVERIFY(lib.db.exec("INSERT INTO APPLICATIONS VALUES ('VESTRA', 'VESTRA')"));
+        QVERIFY(addParameter(lib.db, "P_NOTYPE", ""));
+        QVERIFY(setSetpoints(lib.db, "P_NOTYPE", "1", "5"));
+        QVERIFY(addSample(lib.db, "P_NOTYPE", at(2), "9"));
+        DetectorRun noType(lib);
+        QVERIFY(!noType());
+        QCOMPARE(noType.status, QStringList{"Invalid use of Null"});
+        QCOMPARE(liveResults(lib.db), QStringList{"00:00:00 1 1"});
     }
 
     void abort_data() { addEngineRows(); }

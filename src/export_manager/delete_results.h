@@ -1,0 +1,15 @@
+#pragma once
+
+class QTreeWidget;
+
+namespace vestra {
+
+struct AppContext;
+
+// "De&lete Results": after the user's Yes, deletes the archived results (both
+// archive tables) of every ticked run, one transaction per run. A failure
+// shows its text titled "Delete Results" and stops; the runs done before stay
+// deleted. The tree keeps its nodes and ticks until its next rebuild.
+void DeleteTickedResults(AppContext& ctx, QTreeWidget& tree);
+
+} // namespace vestra

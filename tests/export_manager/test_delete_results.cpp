@@ -1,0 +1,105 @@
+#include "export_manager/delete_results.h"
+#include "export_fixture.h"
+
+#include <QTest>
+
+using namespace vestra;
+using namespace vestra::test;
+
+namespace {
+
+bool seed(Database& db)
+{
+    bool ok = addBatch(db, "B1") && addRun(db, "B1", "1", true) && addRun(db, "B1", "2", false)
+        && addRun(db, "B1", "3", false);
+    for (const char* run : {"1", "2", "3"})
+        ok = ok && archiveOne(db, "B1", run)
+            && db.exec("INSERT INTO Parameter_Type_Results_Archive (Batch_ID, Run_ID, Parameter_Type_ID) "
+                       "VALUES ('B1', ?, 'CL')",
+                       {QString::fromLatin1(run)});
+    return ok;
+}
+
+QStringList runsWithRows(Database& db, const QString& table)
+{
+    return firstColumn(db, QStringLiteral("SELECT DISTINCT Run_ID FROM %1 ORDER BY Run_ID").arg(table));
+}
+
+} // namespace
+
+class TestDeleteResults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void asksThenDeletesTickedRunsOnly_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("yes");
+        for (Engine engine : engines()) {
+            QTest::addRow("yes %s", qPrintable(engineName(engine))) << engine << true;
+            QTest::addRow("no %s", qPrintable(engineName(engine))) << engine << false;
+        }
+    }
+    void asksThenDeletesTickedRunsOnly()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, yes);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(seed(lib.db));
+        QTreeWidget tree;
+        LoadTreeView2(lib.ctx, tree);
+        setTicked(findNode(tree, "1-Baseline"), true);
+        setTicked(findNode(tree, eventRun("3")), true);
+        setTicked(findNode(tree, "Pattern ID: PAT1"), true);
+        lib.dialogs.answer(yes ? Answer::Yes : Answer::No);
+
+        DeleteTickedResults(lib.ctx, tree);
+
+        const QString question = "Delete the archived results of 2 ticked run(s)?";
+        QCOMPARE(lib.dialogs.messages(),
+                 yes ? QStringList({question, "results deleted successfully"}) : QStringList{question});
+        const QStringList left = yes ? QStringList{"2"} : QStringList{"1", "2", "3"};
+        QCOMPARE(runsWithRows(lib.db, "Analysis_Results_Archive"), left);
+        QCOMPARE(runsWithRows(lib.db, "Parameter_Type_Results_Archive"), left);
+        QCOMPARE(runsWithRows(lib.db, "Analysis_Runs"), QStringList({"1", "2", "3"}));
+        // The tree stays as it was until its next rebuild.
+        QCOMPARE(tickedTexts(tree).size(), 3);
+        QVERIFY(findNode(tree, eventRun("3")));
+    }
+
+    void nothingTickedAsksNothing()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QVERIFY(seed(lib.db));
+        QTreeWidget tree;
+        LoadTreeView2(lib.ctx, tree);
+        setTicked(findNode(tree, "B1"), true); // a batch ticked from code: no run
+        DeleteTickedResults(lib.ctx, tree);
+        QCOMPARE(lib.dialogs.messages(), QStringList{"results deleted successfully"});
+        QCOMPARE(runsWithRows(lib.db, "Analysis_Results_Archive").size(), 3);
+    }
+
+    void aFailedRunKeepsBothTablesAndStops_data() { addEngineRows(); }
+    void aFailedRunKeepsBothTablesAndStops()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(seed(lib.db));
+        QTreeWidget tree;
+        LoadTreeView2(lib.ctx, tree);
+        setTicked(findNode(tree, eventRun("2")), true);
+        setTicked(findNode(tree, eventRun("3")), true);
+        QVERIFY(lib.db.exec("DROP TABLE Parameter_Type_Results_Archive"));
+        lib.dialogs.answer(Answer::Yes);
+
+        DeleteTickedResults(lib.ctx, tree);
+
+        QCOMPARE(lib.dialogs.entries().size(), 2);
+        QCOMPARE(lib.dialogs.entries().at(1).title, QStringLiteral("Delete Results"));
+        QVERIFY(!lib.dialogs.messages().contains("results deleted successfully"));
+        QCOMPARE(runsWithRows(lib.db, "Analysis_Results_Archive"), QStringList({"1", "2", "3"}));
+    }
+};
+
+QTEST_MAIN(TestDeleteResults)
+#include "test_delete_results.moc"

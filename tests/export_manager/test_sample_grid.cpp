@@ -1,0 +1,82 @@
+#include "export_manager/sample_grid.h"
+#include "export_fixture.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace vestra;
+using namespace vestra::test;
+
+namespace {
+
+// 15-minute data of two locations: P_CL and P_PH (none at 12:15) of L1, P_Q of
+// another location at 12:15 only.
+bool seedGrid(Database& db)
+{
+    bool ok = db.exec("DELETE FROM Baseline_Data")
+        && db.exec("INSERT INTO Parameters (Parameter_ID, Parameter_Name, Parameter_Type_ID) VALUES ('P_Q', 'Q', 'CL')");
+    const struct {
+        int minute;
+        const char* parameter;
+        const char* value;
+    } rows[] = {{0, "P_CL", "1"}, {0, "P_PH", "7"}, {15, "P_CL", "2"}, {15, "P_Q", "5"}, {30, "P_PH", "7.2"},
+                {30, "P_CL", "3"}};
+    for (const auto& r : rows)
+        ok = ok && db.exec("INSERT INTO Baseline_Data (Parameter_ID, Time_Step, Sample_Value) VALUES (?, ?, ?)",
+                           {QString::fromLatin1(r.parameter), at(7, 0, r.minute), QString::fromLatin1(r.value)});
+    return ok;
+}
+
+} // namespace
+
+class TestSampleGrid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void grid_data() { addEngineRows(); }
+    void grid()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(seedGrid(lib.db));
+        QLabel status;
+        lib.ctx.systemStatus = &status;
+        const QString path = lib.dir->filePath("grid.csv");
+        QVERIFY(ExportSamples(lib.ctx, path, "5"));
+        QCOMPARE(lib.dialogs.messages(), QStringList{"DONE"});
+        QCOMPARE(fileBytes(path), crlfLines({"TIME_STEP,P_CL,P_PH,P_Q", "03/07/2010 12:00 AM,1,7,",
+                                             "03/07/2010 12:05 am,2,,5", "03/07/2010 12:10 am,3,7.2,"}));
+        QCOMPARE(status.text(), QStringLiteral("03/07/2010 12:10 am"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("no data") << true << "5" << "No Sample Data!" << QStringList{"TIME_STEP"};
+        QTest::newRow("interval not a number")
+            << false << "five" << "The interval must be a whole number of minutes: \"five\"."
+            << QStringList{"TIME_STEP,P_CL,P_PH,P_Q"};
+    }
+    void failures()
+    {
+        QFETCH(bool, empty);
+        QFETCH(QString, interval);
+        QFETCH(QString, message);
+        QFETCH(QStringList, lines);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QVERIFY(seedGrid(lib.db));
+        if (empty)
+            QVERIFY(lib.db.exec("DELETE FROM Baseline_Data"));
+        const QString path = lib.dir->filePath("grid.csv");
+        QVERIFY(!ExportSamples(lib.ctx, path, interval));
+        QCOMPARE(lib.dialogs.messages(), QStringList{message});
+        QCOMPARE(lib.dialogs.entries().first().title, QStringLiteral("ExportSamples"));
+        QCOMPARE(fileBytes(path), crlfLines(lines));
+    }
+};
+
+QTEST_MAIN(TestSampleGrid)
+#include "test_sample_grid.moc"
