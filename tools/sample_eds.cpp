@@ -21,6 +21,8 @@
 //   FAIL_ON          answer that message with "<message> FAILED";
 //   SILENT_ON        leave that message unanswered;
 //   UNEXPECTED_ON    send "UNEXPECTED REPLY" before the proper answer.
+// and MESSAGE_LOG, the path of a file to which every message taken from then
+// on is appended as a line "<message>|<argument>".
 
 #include "foundation/text_format.h"
 #include "platform/database.h"
@@ -196,6 +198,15 @@ QString handle(Database& db, Session& s, const QString& message, const QString& 
     return message + QStringLiteral(" FAILED");
 }
 
+void logMessage(const Session& s, const QString& message, const QString& argument)
+{
+    const QString path = s.config.variables.value(QStringLiteral("MESSAGE_LOG"));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    file.write((message + QLatin1Char('|') + argument + QLatin1Char('\n')).toLocal8Bit());
+}
+
 bool send(Database& db, const QString& to, const QString& from, const QString& text)
 {
     const QString error = Message::Add_Message(db, to, from, text, QString());
@@ -231,7 +242,10 @@ int main(int argc, char** argv)
                 return 0;
             // Quick while an answer is likely to be followed by the next
             // message, then easy on the processor.
-            QThread::usleep(waited < 50 ? 100 : waited < 1000 ? 1000 : 5000);
+            if (waited < 2)
+                QThread::yieldCurrentThread();
+            else
+                QThread::usleep(waited < 50 ? 100 : waited < 1000 ? 1000 : 5000);
             continue;
         }
         if (!r.status.isEmpty()) {
@@ -240,6 +254,7 @@ int main(int argc, char** argv)
         }
         bool shutdown = false;
         const QString reply = handle(db, s, r.message.trimmed(), r.argument.trimmed(), shutdown);
+        logMessage(s, r.message, r.argument);
         if (switchedOn(s, "UNEXPECTED_ON", r.message))
             send(db, r.sender, s.id, QStringLiteral("UNEXPECTED REPLY"));
         if (switchedOn(s, "FAIL_ON", r.message))

@@ -1,5 +1,6 @@
 #include "batch_execution/eds_messages.h"
 
+#include "batch_execution/baseline_posting.h"
 #include "batch_execution/log_file.h"
 #include "batch_execution/results_archive.h"
 #include "batch_execution/status_line.h"
@@ -48,15 +49,18 @@ EdsReply judged(EdsReply reply)
     return reply;
 }
 
-// How long to sleep after an empty poll: hardly at all while a quick reply is
-// likely, then a few milliseconds, so that a long wait costs little.
+// How long to sleep after an empty poll: not at all while a quick reply is
+// likely, then a little, then a few milliseconds, so that a long wait costs
+// little.
 unsigned long pauseMicroseconds(qint64 waitedMs)
 {
+    if (waitedMs < 2)
+        return 0;
     if (waitedMs < 50)
-        return 200;
+        return 100;
     if (waitedMs < 1000)
         return 1000;
-    return 4000;
+    return 5000;
 }
 
 } // namespace
@@ -82,6 +86,15 @@ bool SendSystemMessage(AppContext& ctx, const QString& recipient, const QString&
     }
     yieldEvents();
     return true;
+}
+
+bool SendToEds(AppContext& ctx, const QString& message, const QString& argument)
+{
+    QString error;
+    if (SendSystemMessage(ctx, ctx.currentEdsId, kProgramQueueName, message, argument, error))
+        return true;
+    ShowSystemMessage(ctx, error + QStringLiteral(" - SendSystemMessage"), QStringLiteral("BAD"));
+    return false;
 }
 
 bool GetSystemMessage(AppContext& ctx, const QString& recipient, Message::Received& received)
@@ -125,7 +138,7 @@ EdsReply CheckEdsReply(AppContext& ctx, const QString& expected)
         ShowSystemMessage(ctx, QStringLiteral("Unknown message received: ") + r.message, bad);
         if (!ctx.currentBatchId.isEmpty())
             WriteLogFile(ctx.dialogs, QStringLiteral("Skipped message from ") + r.sender + QStringLiteral(": ") + r.message,
-                         3, BatchLogPath(ctx.programFolder, ctx.currentBatchId));
+                         3, BatchLogPath(ctx, ctx.currentBatchId));
         return judged(EdsReply::Waiting);
     }
     if (same(r.message, kTimestepEndProcessed)) {
@@ -166,7 +179,10 @@ bool WaitForEdsReply(AppContext& ctx, const QString& expected)
         yieldEvents();
         if (ctx.abortFlag)
             return false;
-        QThread::usleep(pauseMicroseconds(waited.elapsed()));
+        if (const unsigned long pause = pauseMicroseconds(waited.elapsed()))
+            QThread::usleep(pause);
+        else
+            QThread::yieldCurrentThread();
     }
 }
 

@@ -23,6 +23,11 @@ inline const QString kProgramQueueName = QStringLiteral("VESTRA");
 bool SendSystemMessage(AppContext& ctx, const QString& recipient, const QString& sender, const QString& message,
                        const QString& argument, QString& errorText);
 
+// Sends a message from the program to the executing tool (ctx.currentEdsId);
+// when it cannot be sent the error text follows on the status line with
+// " - SendSystemMessage".
+bool SendToEds(AppContext& ctx, const QString& message, const QString& argument);
+
 // Takes the next message for the recipient off the queue into `received`;
 // true when the queue was asked, whatever its status says. Without a
 // connection a box titled "GetSystemMessage()" says so and it gives false.

@@ -1,6 +1,5 @@
 #include "batch_execution/log_file.h"
 
-#include "foundation/utilities.h"
 #include "platform/dialogs.h"
 
 #include <QDir>

@@ -2,9 +2,10 @@
 // a reply wait, and the wait itself.
 
 #include "batch_execution/eds_messages.h"
-#include "batch_execution/log_file.h"
+#include "batch_execution/baseline_posting.h"
 #include "platform/event_yield.h"
 #include "support/batch_fixture.h"
+#include "wait_seams.h"
 
 #include <QLabel>
 #include <QTest>
@@ -20,17 +21,6 @@ struct Queued {
     QString message;
 };
 
-// Restores the reply-wait unit and the yield hook when a test ends.
-struct WaitSeams {
-    std::chrono::milliseconds unit = setEdsResponseUnit(std::chrono::milliseconds(60000));
-    YieldHook hook = setYieldHook({});
-    ~WaitSeams()
-    {
-        setEdsResponseUnit(unit);
-        setYieldHook(hook);
-    }
-};
-
 void prepare(test::BatchLibrary& lib, QLabel& status)
 {
     lib.ctx.systemStatus = &status;
@@ -43,7 +33,7 @@ void prepare(test::BatchLibrary& lib, QLabel& status)
 
 QByteArray batchLog(test::BatchLibrary& lib)
 {
-    QFile f(BatchLogPath(lib.dir->path(), QStringLiteral("B1")));
+    QFile f(BatchLogPath(lib.ctx, QStringLiteral("B1")));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -188,7 +178,7 @@ private slots:
     void replyWait()
     {
         OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
-        WaitSeams seams;
+        test::WaitSeams seams;
         QLabel label;
         prepare(lib, label);
         lib.ctx.settings.EDSResponse = 2;
