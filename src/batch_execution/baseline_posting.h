@@ -8,6 +8,22 @@ namespace vestra {
 
 struct AppContext;
 
+// What the export component's own runs of the postings, the event simulation
+// and the screening window do differently; the program's calls leave it at
+// its defaults.
+struct SampleRoutineOptions {
+    // When set, a failure's text is written here and nowhere else: no box, no
+    // status line, no batch log; the postings then neither let window events
+    // run nor heed the abort flag.
+    QString* failureText = nullptr;
+    // The table the event simulation and the screening window work on:
+    // ANALYSIS_SAMPLES, or the snapshot ANALYSIS_SAMPLE_BASE.
+    QString sampleTable = QStringLiteral("ANALYSIS_SAMPLES");
+};
+
+// Whether a name is one of the two sample tables of SampleRoutineOptions.
+bool isSampleTable(const QString& name);
+
 // The text shown when a posting finds nothing to post.
 inline const QString kNoSampleDataText = QStringLiteral("No sample data for this location and/or date range!");
 
@@ -28,7 +44,8 @@ inline const QString kNoSampleDataText = QStringLiteral("No sample data for this
 // tables empty. While a batch executes, the abort flag ends the posting at the
 // next step without readings (false, no message).
 bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const QString& locationId,
-                                QDateTime& startDate, QDateTime& endDate, bool interactive, int pollingRate);
+                                QDateTime& startDate, QDateTime& endDate, bool interactive, int pollingRate,
+                                const SampleRoutineOptions& options = {});
 
 // The latest stored reading of a location's parameter at or before timeStep
 // (a Null or empty value is passed over, 'NA' is not), trimmed.
@@ -37,9 +54,10 @@ struct ParameterValue {
     QString quality;
 };
 // " " for both when there is none. Empty after an error, which it has shown in
-// a box titled "FindParameterValue".
+// a box titled "FindParameterValue" (or written to failureText when given).
 std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString& locationId,
-                                                 const QString& parameterId, const QDateTime& timeStep);
+                                                 const QString& parameterId, const QDateTime& timeStep,
+                                                 QString* failureText = nullptr);
 
 // Fills ANALYSIS_SAMPLES with the location's BASELINE_DATA rows between
 // startDate and endDate as they are stored (no grid, Null and 'NA' readings
@@ -50,13 +68,16 @@ std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString&
 // PostBaselineDataByInterval; a failure leaves both tables empty and the batch
 // untouched.
 bool PostBaselineDataByDateRange(AppContext& ctx, const QString& batchId, const QString& locationId,
-                                 QDateTime& startDate, QDateTime& endDate, bool interactive);
+                                 QDateTime& startDate, QDateTime& endDate, bool interactive,
+                                 const SampleRoutineOptions& options = {});
 
 // How the postings and the event simulation report a failure: interactive, a
 // box with boxText titled title; in batch mode statusText on the status line
-// ("BAD") and logText appended to the batch log of batchId.
+// ("BAD") and logText appended to the batch log of batchId. With failureText
+// given, only boxText is written there.
 void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive, const QString& title,
-                      const QString& boxText, const QString& statusText, const QString& logText);
+                      const QString& boxText, const QString& statusText, const QString& logText,
+                      QString* failureText = nullptr);
 
 // The batch log of a batch: "Batch-" + batch id + ".txt" in the program folder.
 QString BatchLogPath(const AppContext& ctx, const QString& batchId);
