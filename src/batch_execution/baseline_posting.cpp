@@ -315,7 +315,7 @@ bool isSampleTable(const QString& name)
 
 QString BatchLogPath(const AppContext& ctx, const QString& batchId)
 {
-    return JoinPath(ctx.programFolder, QStringLiteral("Batch-") + batchId + QStringLiteral(".txt"));
+    return BatchLogPath(ctx.programFolder, batchId);
 }
 
 void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive, const QString& title,

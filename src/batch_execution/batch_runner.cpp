@@ -204,7 +204,7 @@ bool Runner::resolveTool(const QString& runId)
     if (first)
         return refused(QStringLiteral("Unable to determine EDS from Configuration ID."), kSubmitBatchTitle,
                        QStringLiteral("Unable to determine EDS from Configuration ID!"));
-    m_batch.configFileName = QStringLiteral("eds_cfg_") + runId;
+    m_batch.configFileName = QStringLiteral("eds_cfg_") + FileNameSafe(runId);
     m_batch.configFilePath = JoinPath(m_ctx.currentEdsDataFolder, m_batch.configFileName + QStringLiteral(".csv"));
     if (!CreateScriptFile(m_ctx, m_batch.configFilePath, m_configurationId, m_batch.pollingRate))
         return refused(QStringLiteral("Error creating configuration file."), QStringLiteral("Configuration Error"),

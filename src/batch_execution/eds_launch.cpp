@@ -1,5 +1,6 @@
 #include "batch_execution/eds_launch.h"
 
+#include "batch_execution/log_file.h"
 #include "batch_execution/status_line.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
@@ -48,7 +49,7 @@ QString shellQuoted(const QString& text)
 
 QString LaunchFilePath(const QString& dataFolder, const QString& applicationId)
 {
-    return JoinPath(dataFolder, QStringLiteral("Launch_") + applicationId + QStringLiteral(".sh"));
+    return JoinPath(dataFolder, QStringLiteral("Launch_") + FileNameSafe(applicationId) + QStringLiteral(".sh"));
 }
 
 bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& configurationId, qint16 pollingInterval)
