@@ -1,6 +1,8 @@
 #include "app/main_window_factory.h"
 
+#include "batch_execution/launch_manager.h"
 #include "batch_manager/batch_manager_handlers.h"
+#include "data_import/install_data_import.h"
 #include "export_manager/export_manager_handlers.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
@@ -20,7 +22,9 @@ std::unique_ptr<MainMenu> createMainMenu(AppContext& ctx)
     installEdsPages(*menu, ctx);
     installReferenceData(*menu, ctx);
     installBatchManager(*menu, ctx);
+    installDataImport(*menu, ctx);
     installExportManager(*menu, ctx);
+    installLaunchManager(*menu, ctx);
     return menu;
 }
 

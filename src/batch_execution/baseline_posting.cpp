@@ -8,7 +8,6 @@
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
 
-#include <QHash>
 #include <vector>
 
 namespace vestra {
@@ -23,38 +22,32 @@ const QString kEventText = QStringLiteral("1");
 const QString kBadDataText = QStringLiteral("-1");
 const QString kNormalText = QStringLiteral("0");
 
-// The location's readings of a range, in time and parameter order; an empty
-// location reads every parameter.
-const char* const kLocationRowsSql =
+// The parameters a posting reads: the location's, or with an empty location
+// every parameter with readings in the range.
+const char* const kLocationParametersSql =
+    "SELECT PARAMETER_ID FROM LOCATION_PARAMETERS WHERE LOCATION_ID = ? ORDER BY PARAMETER_ID";
+const char* const kAllParametersSql =
+    "SELECT DISTINCT PARAMETER_ID FROM BASELINE_DATA WHERE TIME_STEP >= ? AND TIME_STEP <= ? ORDER BY PARAMETER_ID";
+// One parameter's readings of the range in time order, straight from its key.
+const char* const kParameterRowsSql =
+    "SELECT TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS FROM BASELINE_DATA "
+    "WHERE PARAMETER_ID = ? AND TIME_STEP >= ? AND TIME_STEP <= ? ORDER BY TIME_STEP";
+// The date-range posting copies in the database.
+const char* const kCopyRangeSql =
+    "INSERT INTO ANALYSIS_SAMPLES (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS) "
     "SELECT B.PARAMETER_ID, B.TIME_STEP, B.SAMPLE_VALUE, B.SAMPLE_QUALITY, B.EVENT_STATUS "
     "FROM BASELINE_DATA B JOIN LOCATION_PARAMETERS LP ON LP.PARAMETER_ID = B.PARAMETER_ID "
-    "WHERE LP.LOCATION_ID = ? AND B.TIME_STEP >= ? AND B.TIME_STEP <= ? "
-    "ORDER BY B.TIME_STEP, B.PARAMETER_ID";
-const char* const kAllRowsSql =
-    "SELECT PARAMETER_ID, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS "
-    "FROM BASELINE_DATA "
-    "WHERE TIME_STEP >= ? AND TIME_STEP <= ? "
-    "ORDER BY TIME_STEP, PARAMETER_ID";
-const char* const kLocationParametersSql =
-    "SELECT DISTINCT B.PARAMETER_ID "
-    "FROM BASELINE_DATA B JOIN LOCATION_PARAMETERS LP ON LP.PARAMETER_ID = B.PARAMETER_ID "
-    "WHERE LP.LOCATION_ID = ? AND B.TIME_STEP >= ? AND B.TIME_STEP <= ? "
-    "ORDER BY B.PARAMETER_ID";
-const char* const kAllParametersSql =
-    "SELECT DISTINCT PARAMETER_ID "
-    "FROM BASELINE_DATA "
-    "WHERE TIME_STEP >= ? AND TIME_STEP <= ? "
-    "ORDER BY PARAMETER_ID";
+    "WHERE LP.LOCATION_ID = ? AND B.TIME_STEP >= ? AND B.TIME_STEP <= ?";
 
-const char* const kInsertSampleSql =
-    "INSERT INTO ANALYSIS_SAMPLES (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS) "
-    "VALUES (?, ?, ?, ?, ?)";
-// The snapshot keeps the samples numbered in time and parameter order.
+const char* const kInsertSamplesSql =
+    "INSERT INTO ANALYSIS_SAMPLES (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS) VALUES ";
+// Rows per INSERT statement: one statement for many rows saves most of the
+// cost of a statement per row.
+constexpr int kRowsPerInsert = 100;
+// The snapshot leaves its ID column empty (the export component numbers it).
 const char* const kSnapshotSql =
-    "INSERT INTO ANALYSIS_SAMPLE_BASE (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS, ID) "
-    "SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS, "
-    "ROW_NUMBER() OVER (ORDER BY TIME_STEP, PARAMETER_ID) "
-    "FROM ANALYSIS_SAMPLES";
+    "INSERT INTO ANALYSIS_SAMPLE_BASE (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS) "
+    "SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS FROM ANALYSIS_SAMPLES";
 const char* const kSpreadSql =
     "UPDATE ANALYSIS_SAMPLES SET EVENT_STATUS = ? "
     "WHERE TIME_STEP IN (SELECT TIME_STEP FROM ANALYSIS_SAMPLES WHERE EVENT_STATUS = ?)";
@@ -139,13 +132,9 @@ public:
         : m_ctx(ctx), m_locationId(locationId), m_step(SampleSeconds(pollingRate) * 60)
     {
         m_entries.reserve(parameters.size());
-        for (int i = 0; i < parameters.size(); ++i) {
-            m_entries.push_back({parameters[i], {}, {}, false, true});
-            m_index.insert(parameters[i], i);
-        }
+        for (const QString& parameter : parameters)
+            m_entries.push_back({parameter, {}, {}, false, true});
     }
-
-    int indexOf(const QString& parameter) const { return m_index.value(parameter, -1); }
 
     // Walks one time step of readings (rows with a reading only, in parameter
     // order), taking them over. False when the walk must end: aborted or a
@@ -245,7 +234,6 @@ private:
     const QString& m_locationId;
     const SampleSeconds m_step;
     std::vector<Entry> m_entries;
-    QHash<QString, int> m_index;
     std::vector<Sample> m_output;
     SampleSeconds m_grid = 0;
     size_t m_stepBegin = 0;
@@ -254,16 +242,33 @@ private:
     bool m_aborted = false;
 };
 
-// Writes the samples and their snapshot. Runs inside the caller's transaction.
+// Writes the samples, kRowsPerInsert to a statement. Runs inside the
+// caller's transaction.
 bool writeSamples(Database& db, const std::vector<Sample>& rows, const QStringList& parameters)
 {
-    Query insert(db);
-    if (!insert.prepare(QString::fromLatin1(kInsertSampleSql)))
+    auto statement = [](size_t count) {
+        QString sql = QString::fromLatin1(kInsertSamplesSql);
+        for (size_t i = 0; i < count; ++i)
+            sql += i ? QStringLiteral(", (?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?)");
+        return sql;
+    };
+    Query full(db);
+    if (rows.size() >= size_t(kRowsPerInsert) && !full.prepare(statement(kRowsPerInsert)))
         return false;
-    for (const Sample& row : rows)
-        if (!insert.execPrepared({parameters[row.parameter], sampleBindable(row.time), row.value, row.quality,
-                                  row.status}))
+    QVariantList values;
+    values.reserve(kRowsPerInsert * 5);
+    for (size_t begin = 0; begin < rows.size(); begin += kRowsPerInsert) {
+        const size_t end = std::min(rows.size(), begin + kRowsPerInsert);
+        values.clear();
+        for (size_t i = begin; i < end; ++i) {
+            const Sample& row = rows[i];
+            values << parameters[row.parameter] << sampleBindable(row.time) << row.value << row.quality
+                   << row.status;
+        }
+        if (end - begin == size_t(kRowsPerInsert) ? !full.execPrepared(values)
+                                                  : !db.exec(statement(end - begin), values))
             return false;
+    }
     return true;
 }
 
@@ -342,17 +347,41 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
     };
 
     const bool byLocation = !locationId.isEmpty();
-    QVariantList range{sampleBindable(sampleSeconds(startDate)), sampleBindable(sampleSeconds(endDate))};
-    if (byLocation)
-        range.prepend(locationId);
+    const QDateTime from = sampleBindable(sampleSeconds(startDate));
+    const QDateTime to = sampleBindable(sampleSeconds(endDate));
 
+    // Every parameter's readings, each read on its own in time order. A row
+    // without a reading is kept only for an event status it may spread.
     QStringList parameters;
+    std::vector<std::vector<Sample>> perParameter;
     {
+        QStringList candidates;
         Query q(db);
-        if (!q.exec(QString::fromLatin1(byLocation ? kLocationParametersSql : kAllParametersSql), range))
+        if (!(byLocation ? q.exec(QString::fromLatin1(kLocationParametersSql), {locationId})
+                         : q.exec(QString::fromLatin1(kAllParametersSql), {from, to})))
             return dbFailed();
         while (q.next())
-            parameters << q.text(0);
+            candidates << q.text(0);
+        Query rows(db);
+        if (!rows.prepare(QString::fromLatin1(kParameterRowsSql)))
+            return dbFailed();
+        for (const QString& parameter : candidates) {
+            if (!rows.execPrepared({parameter, from, to}))
+                return dbFailed();
+            std::vector<Sample> read;
+            while (rows.next()) {
+                Sample row{int(parameters.size()), sampleSeconds(rows.value(0)), rows.text(1), rows.text(2),
+                           rows.text(3)};
+                if (hasReading(row.value) || row.status == kEventText || row.status == kBadDataText)
+                    read.push_back(std::move(row));
+                else if (read.empty())
+                    read.push_back({row.parameter, row.time, {}, {}, {}}); // the parameter has rows
+            }
+            if (read.empty())
+                continue;
+            parameters << parameter;
+            perParameter.push_back(std::move(read));
+        }
     }
     yieldEvents();
     if (parameters.isEmpty()) {
@@ -360,42 +389,32 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
         return false;
     }
 
+    // The walk, one time step of all parameters at a time: its event status
+    // spreads over all its rows before the rows without a reading are dropped.
     GridWalk walk(ctx, locationId, parameters, pollingRate);
-    // The readings, read to the end before the walk looks anything up (a
-    // server connection runs one statement at a time). One time step of rows at
-    // a time: its event status spreads over all its rows before the rows
-    // without a reading are dropped.
-    std::vector<Sample> readings;
-    {
-        Query q(db);
-        if (!q.exec(QString::fromLatin1(byLocation ? kLocationRowsSql : kAllRowsSql), range))
-            return dbFailed();
-        std::vector<Sample> step;
-        auto endStep = [&] {
-            spreadEventStatus(step, 0, step.size());
-            for (Sample& row : step)
-                if (hasReading(row.value))
-                    readings.push_back(std::move(row));
-            step.clear();
-        };
-        while (q.next()) {
-            const SampleSeconds time = sampleSeconds(q.value(1));
-            if (!step.empty() && time != step.front().time)
-                endStep();
-            // A parameter stored after the list was read waits for the next posting.
-            const int parameter = walk.indexOf(q.text(0));
-            if (parameter >= 0)
-                step.push_back({parameter, time, q.text(2), q.text(3), q.text(4)});
-        }
-        endStep();
-    }
-    for (size_t begin = 0; begin < readings.size();) {
-        size_t end = begin + 1;
-        while (end < readings.size() && readings[end].time == readings[begin].time)
-            ++end;
-        if (!walk.feed(readings, begin, end))
+    std::vector<size_t> next(perParameter.size(), 0);
+    std::vector<Sample> step;
+    for (;;) {
+        SampleSeconds time = -1;
+        for (size_t p = 0; p < perParameter.size(); ++p)
+            if (next[p] < perParameter[p].size() && (time < 0 || perParameter[p][next[p]].time < time))
+                time = perParameter[p][next[p]].time;
+        if (time < 0)
+            break;
+        step.clear();
+        for (size_t p = 0; p < perParameter.size(); ++p)
+            if (next[p] < perParameter[p].size() && perParameter[p][next[p]].time == time)
+                step.push_back(std::move(perParameter[p][next[p]++]));
+        spreadEventStatus(step, 0, step.size());
+        size_t kept = 0;
+        for (size_t i = 0; i < step.size(); ++i)
+            if (hasReading(step[i].value)) {
+                if (i != kept)
+                    step[kept] = std::move(step[i]);
+                ++kept;
+            }
+        if (kept && !walk.feed(step, 0, kept))
             return false;
-        begin = end;
     }
     if (!walk.finish())
         return false;
@@ -438,9 +457,7 @@ bool PostBaselineDataByDateRange(AppContext& ctx, const QString& batchId, const 
     };
 
     Transaction tx(db);
-    if (!db.exec(QStringLiteral("INSERT INTO ANALYSIS_SAMPLES "
-                                "(PARAMETER_ID, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS) ")
-                     + QString::fromLatin1(kLocationRowsSql),
+    if (!db.exec(QString::fromLatin1(kCopyRangeSql),
                  {locationId, sampleBindable(sampleSeconds(startDate)), sampleBindable(sampleSeconds(endDate))}))
         return dbFailed();
     SampleSeconds first = -1, last = -1;

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,6 +53,21 @@ QString WriteLogFile(Dialogs& dialogs, const QString& text, qint16 mode, const Q
         return path;
     default: return {};
     }
+}
+
+QString FileNameSafe(const QString& text)
+{
+    QString safe = text;
+    for (QChar& c : safe)
+        if (!c.isLetterOrNumber() && c != QLatin1Char(' ') && c != QLatin1Char('-') && c != QLatin1Char('_')
+            && c != QLatin1Char('.'))
+            c = QLatin1Char('_');
+    return safe;
+}
+
+QString BatchLogFilePath(const QString& programFolder, const QString& batchId)
+{
+    return QDir(programFolder).filePath(QStringLiteral("Batch-") + FileNameSafe(batchId) + QStringLiteral(".txt"));
 }
 
 } // namespace vestra

@@ -1,5 +1,6 @@
 #include "main_window/eds_configuration_page.h"
 
+#include "main_window/list_lines.h"
 #include "main_window/page_widgets.h"
 
 #include <QGridLayout>
@@ -22,8 +23,8 @@ EDSConfigurationPage::EDSConfigurationPage(QWidget* parent) : QWidget(parent)
     toolLabel->setBuddy(EDS_Tool);
     auto* configurationLabel = new QLabel(QStringLiteral("Confi&guration ID:"), this);
     configurationLabel->setBuddy(EDSCfgConfigurationID);
-    auto* columns = new QLabel(QStringLiteral("                                         Variable Name                                                                Value for Selected Configuration"),
-                               this);
+    auto* columns = makeColumnHeading(QStringLiteral("                                         Variable Name                                                                Value for Selected Configuration"),
+                                      {0, kConfigurationNameWidth}, EDSVariables, this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Text23, 0, 0);

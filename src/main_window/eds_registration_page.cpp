@@ -1,5 +1,6 @@
 #include "main_window/eds_registration_page.h"
 
+#include "main_window/list_lines.h"
 #include "main_window/page_widgets.h"
 
 #include <QGridLayout>
@@ -24,9 +25,10 @@ EDSRegistrationPage::EDSRegistrationPage(QWidget* parent) : QWidget(parent)
 
     auto* edsLabel = new QLabel(QStringLiteral("ED&S:"), this);
     edsLabel->setBuddy(EDS_IDs);
-    auto* columns = new QLabel(QStringLiteral("EDS Variables                   Default Value              Accepted Values                               Description"),
-                               this);
-    columns->setFont(fixedPitchFont());
+    auto* columns = makeColumnHeading(QStringLiteral("EDS Variables                   Default Value              Accepted Values                               Description"),
+                                      {0, kEdsVariableNameWidth, kEdsVariableNameWidth + kEdsVariableValueWidth,
+                                       kEdsVariableNameWidth + 2 * kEdsVariableValueWidth},
+                                      lstEDSVariables, this);
     auto* heading = new QLabel(QStringLiteral("EDS Configuration Variables"), this);
     QFont bold = heading->font();
     bold.setBold(true);

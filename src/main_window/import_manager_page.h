@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class QLineEdit;
+class QProgressBar;
+class QPushButton;
 
 namespace vestra {
 
@@ -14,6 +16,12 @@ public:
     explicit ImportManagerPage(QWidget* parent = nullptr);
 
     QLineEdit* Text20; // heading box: the page's information text
+    QPushButton* BaselineDataImportButton;
+    QPushButton* MonitoringSystemImportButton;
+    QPushButton* EDSImportButton;
+    QPushButton* DataAnalysisImportButton;
+    QProgressBar* ProgressBar1; // hidden; driven by the baseline import
+    QPushButton* CancelButton;  // hidden
 };
 
 } // namespace vestra

@@ -23,8 +23,8 @@ QString parameterListLine(const QString& name, const QString& typeId)
 QString edsVariableLine(const QString& name, const QString& defaultValue, const QString& acceptedValue,
                         const QString& description)
 {
-    return column(name, kEdsVariableNameWidth) + column(defaultValue.trimmed(), 25)
-        + column(acceptedValue.trimmed(), 25) + description.trimmed();
+    return column(name, kEdsVariableNameWidth) + column(defaultValue.trimmed(), kEdsVariableValueWidth)
+        + column(acceptedValue.trimmed(), kEdsVariableValueWidth) + description.trimmed();
 }
 
 QString configurationVariableLine(const QString& name, const QString& value)

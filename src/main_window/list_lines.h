@@ -14,6 +14,7 @@ inline constexpr int kLineKeyRole = 0x0100 + 1; // Qt::UserRole + 1
 // Widths of the name columns of the list lines.
 inline constexpr int kParameterNameWidth = 50;
 inline constexpr int kEdsVariableNameWidth = 30;
+inline constexpr int kEdsVariableValueWidth = 25; // the default and the accepted value
 inline constexpr int kConfigurationNameWidth = 50;
 
 // The parameter list line: the name in characters 1 to 50, then the type id.

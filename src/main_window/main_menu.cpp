@@ -1,5 +1,6 @@
 #include "main_window/main_menu.h"
 
+#include "batch_execution/batch_tree.h"
 #include "batch_execution/log_file.h"
 #include "batch_execution/status_line.h"
 #include "foundation/about.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -79,8 +81,14 @@ MainMenu::MainMenu(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     buildMenus();
     resize(1200, 760);
 
-    // Routines without a window rebuild the batch trees through the context.
-    m_ctx.refreshBatchTrees = [this] { LoadTreeView2(); };
+    // Routines without a window rebuild the trees through the context; a
+    // closed window that is not yet deleted does nothing.
+    ctx.refreshBatchTrees = [self = QPointer<MainMenu>(this)] {
+        if (!self)
+            return;
+        self->LoadTreeView1();
+        self->LoadTreeView2();
+    };
 }
 
 MainMenu::~MainMenu() = default;
@@ -134,8 +142,7 @@ bool MainMenu::load()
         setFocus();
         SetMousePointer(MousePointer::Hourglass);
         yieldEvents();
-        // TODO(batch execution): LoadTreeView1 (the Launch Manager's batch tree)
-        // runs here, first, once it lands.
+        LoadTreeView1();
         LoadTreeView2();
         LoadEDSTools();
         LoadConfigurationIDs(QString());
@@ -170,6 +177,12 @@ bool MainMenu::load()
         tree->setCurrentItem(tree->topLevelItem(0));
     }
     return true;
+}
+
+void MainMenu::LoadTreeView1()
+{
+    if (requireConnection(m_ctx, QStringLiteral("LoadTreeView1")))
+        LoadBatchTree(m_ctx.db(), m_ctx.dialogs, *launchManagerPage->TreeView1);
 }
 
 void MainMenu::closeEvent(QCloseEvent* event)

@@ -75,6 +75,11 @@ public:
     // line with its tool's catalogue; shows the tool in EDS_Tool.
     void LoadEDSConfigurations(const QString& ConfigurationID);
 
+    // ---- batch trees -----------------------------------------------------
+    // Rebuilds the Launch Manager's batch tree from the database; selects
+    // nothing.
+    void LoadTreeView1();
+
     // ---- the pages and their controls ------------------------------------
     QTabWidget* ScheduleTab;
     QScrollArea* scrollArea;

@@ -253,9 +253,16 @@ bool Database::openSQLite(const QString& typedPath)
 {
     m_engine = Engine::SQLite;
     const QString path = sqliteFilePath(typedPath);
+    // A new file is made in an existing folder only: a folder that is missing
+    // is far more often a mistyped name than a wish for new folders.
+    const QFileInfo file(path);
+    if (!file.absoluteDir().exists()) {
+        m_lastError = {QStringLiteral("-1"),
+                       QStringLiteral("The folder \"%1\" for the database file does not exist")
+                           .arg(QDir::toNativeSeparators(file.absolutePath()))};
+        return false;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    if (!path.isEmpty())
-        QDir().mkpath(QFileInfo(path).absolutePath());
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
     if (!db.open()) {

@@ -436,4 +436,9 @@ QString commaListSql(Engine engine, const QString& column)
                                     : QStringLiteral("string_agg(CAST(%1 AS TEXT), ',')").arg(column);
 }
 
+QString insertionOrderSql(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid");
+}
+
 } // namespace vestra

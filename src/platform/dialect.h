@@ -120,5 +120,8 @@ QString minuteSql(Engine engine, const QString& column);
 QString addMinutesSql(Engine engine, const QString& column);
 // The values of a text column of a group joined with "," (an aggregate).
 QString commaListSql(Engine engine, const QString& column);
+// An ORDER BY key that gives a table's rows in the order they were inserted
+// (as long as none was updated since the table was last emptied).
+QString insertionOrderSql(Engine engine);
 
 } // namespace vestra

@@ -32,7 +32,7 @@ AddMenu::AddMenu(AppContext& ctx, MainMenu& menu, QWidget* parent) : QDialog(par
         window.exec();
     });
     connect(EventProfilesButton, &QPushButton::clicked, this, [this] {
-        PatternEditor window(m_ctx, this);
+        PatternEditor window(m_ctx, m_menu, this);
         window.exec();
     });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);

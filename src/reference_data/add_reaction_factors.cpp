@@ -100,15 +100,8 @@ void AddReactionFactors::AddReactionFactorButton_Click()
 {
     if (!addReactionFactor(m_ctx, ContaminantID->text(), cboParameterType->currentText(), ReactionFactor->text()))
         return;
-    // The Batch Manager's contaminant lists show the new contaminant at once;
-    // what the user has already typed into them for a batch stays.
-    auto& boxes = m_menu.batchManagerPage->BatchMgrContaminantID;
-    QStringList typed;
-    for (QComboBox* box : boxes)
-        typed << box->currentText();
-    m_menu.LoadContaminantIDs();
-    for (int i = 0; i < int(boxes.size()); ++i)
-        boxes[i]->setEditText(typed[i]);
+    // The Batch Manager's contaminant lists show the new contaminant at once.
+    reloadKeepingText(m_menu.batchManagerPage->BatchMgrContaminantID, [this] { m_menu.LoadContaminantIDs(); });
     m_ctx.dialogs.info(QStringLiteral("Contaminant has been added."), kTitle);
 }
 

@@ -11,11 +11,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vestra {
 
@@ -47,13 +52,14 @@ private:
     QList<int> m_dateTimeColumns;
 };
 
+// The heading words, each at the start of its column (widths in characters),
+// a blank at least between two.
 QString headingLine(const QStringList& words, const QList<int>& widths)
 {
     QString line;
-    for (int i = 0; i < words.size(); ++i) {
-        const int width = i < widths.size() && widths[i] > 0 ? widths[i] : 16;
-        line += i + 1 < words.size() ? words[i].leftJustified(width) : words[i];
-    }
+    for (int i = 0; i < words.size(); ++i)
+        line += i + 1 < words.size() ? words[i].leftJustified(std::max<qsizetype>(widths.value(i), words[i].size() + 1))
+                                     : words[i];
     return line;
 }
 
@@ -112,12 +118,51 @@ void LibraryList::InitializeSpread()
     while (m_model->canFetchMore())
         m_model->fetchMore();
     fpSpread->setModel(m_model);
-    const int charWidth = fpSpread->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    for (int i = 0; i < m_layout.widths.size() && i < m_model->columnCount(); ++i)
-        if (m_layout.widths[i] > 0)
-            fpSpread->setColumnWidth(i, m_layout.widths[i] * charWidth);
+    fitColumns();
     if (m_model->rowCount() == 0)
         m_ctx.dialogs.info(QStringLiteral("No data returned."), QStringLiteral("No Data"));
+}
+
+// The layout's widths are minimums: a column widens to its heading word and to
+// its longest cell, in whole characters so that the heading line stays over the
+// columns; the window widens with the grid, as far as the screen allows.
+void LibraryList::fitColumns()
+{
+    const QFontMetricsF metrics(fpSpread->font());
+    const qreal charWidth = metrics.horizontalAdvance(QLatin1Char('0'));
+    // A cell's text keeps the delegate's margin on both sides and the grid line.
+    const qreal cellExtra = 2 * (itemTextOffset(fpSpread) - fpSpread->frameWidth()) + 1;
+    const int columns = m_model->columnCount();
+    QList<int> widths;
+    for (int c = 0; c < columns; ++c) {
+        const int given = m_layout.widths.value(c);
+        int chars = given > 0 ? given : int(std::ceil(fpSpread->horizontalHeader()->defaultSectionSize() / charWidth));
+        if (c + 1 < m_layout.heading.size())
+            chars = std::max(chars, int(m_layout.heading[c].size()) + 1);
+        qreal widest = 0;
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(m_model->index(r, c).data().toString()));
+        chars = std::max(chars, int(std::ceil((widest + cellExtra) / charWidth)));
+        widths << chars;
+    }
+    // Each column ends where its characters end, so rounding does not add up.
+    int start = 0;
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        used += widths[c];
+        const int end = qRound(used * charWidth);
+        fpSpread->setColumnWidth(c, end - start);
+        start = end;
+    }
+    Label20->setText(headingLine(m_layout.heading, widths));
+    Label20->setContentsMargins(itemTextOffset(fpSpread), 0, 0, 0);
+
+    const int gridWidth = start + 2 * fpSpread->frameWidth() + fpSpread->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = std::max(width(), gridWidth + margins.left() + margins.right());
+    if (const QScreen* screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    resize(wanted, height());
 }
 
 PatternLibrary::PatternLibrary(AppContext& ctx, QWidget* parent)

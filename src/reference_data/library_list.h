@@ -24,7 +24,7 @@ public:
         QString caption;
         QStringList heading;
         QString query;
-        QList<int> widths; // data columns, in characters; 0 keeps the grid's default
+        QList<int> widths; // least widths of the data columns, in characters; 0: the grid's default
         QList<int> dateTimeColumns; // shown in the 'mm/dd/yyyy hh:mi am' form
     };
 
@@ -37,6 +37,8 @@ public:
     void InitializeSpread();
 
 private:
+    void fitColumns();
+
     AppContext& m_ctx;
     Layout m_layout;
     QSqlQueryModel* m_model;

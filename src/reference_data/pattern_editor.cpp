@@ -1,6 +1,8 @@
 #include "reference_data/pattern_editor.h"
 
 #include "foundation/app_context.h"
+#include "main_window/batch_manager_page.h"
+#include "main_window/main_menu.h"
 #include "main_window/page_widgets.h"
 #include "reference_data/add_pattern_step.h"
 #include "reference_data/dialog_frame.h"
@@ -18,7 +20,8 @@ std::optional<bool> profileUsedInArchive(AppContext& ctx, const QString& pattern
         {patternId.toUpper()});
 }
 
-PatternEditor::PatternEditor(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+PatternEditor::PatternEditor(AppContext& ctx, MainMenu& menu, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_menu(menu)
 {
     setObjectName(QStringLiteral("PatternEditor"));
     setWindowTitle(QStringLiteral("Add an Event Profile"));
@@ -54,6 +57,8 @@ void PatternEditor::AddButton_Click()
     }
     AddPatternStep steps(m_ctx, id, this);
     steps.exec();
+    if (steps.stepAdded())
+        reloadKeepingText(m_menu.batchManagerPage->BatchMgrPatternID, [this] { m_menu.LoadPatternIDs(); });
 }
 
 } // namespace vestra

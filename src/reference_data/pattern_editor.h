@@ -9,16 +9,18 @@ class QPushButton;
 namespace vestra {
 
 struct AppContext;
+class MainMenu;
 
 // Whether runs with archived results use the profile (compared in upper
 // case). Empty after the error box titled "Add Event Profile".
 std::optional<bool> profileUsedInArchive(AppContext& ctx, const QString& patternId);
 
-// "Add an Event Profile": takes the profile id and opens the time-step window.
+// "Add an Event Profile": takes the profile id and opens the time-step window;
+// a profile that got steps is offered on the Batch Manager page at once.
 class PatternEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit PatternEditor(AppContext& ctx, QWidget* parent = nullptr);
+    PatternEditor(AppContext& ctx, MainMenu& menu, QWidget* parent = nullptr);
 
     QLineEdit* PatternID;
     QPushButton* AddButton;
@@ -28,6 +30,7 @@ public:
 
 private:
     AppContext& m_ctx;
+    MainMenu& m_menu;
 };
 
 } // namespace vestra

@@ -52,15 +52,31 @@ private slots:
         QCOMPARE(firstColumn(f.db, "SELECT POLLING_RATE FROM ANALYSIS_BATCHES"), QStringList{"5"});
         QVERIFY(f.dialogs.entries().isEmpty());
 
-        // A second posting replaces the first; the snapshot is numbered in order.
+        // A second posting replaces the first.
         start = day7(0, 0);
         end = day7(0, 12);
         QVERIFY(PostBaselineDataByInterval(f.ctx, "B1", "L1", start, end, true, 10));
         QCOMPARE(f.rows(), (QStringList{"12:00 am|P1|3|Old|0", "12:00 am|P2| | |0", "12:10 am|P1|10|Normal|-1",
                                         "12:10 am|P2|110|Normal|-1"}));
-        QCOMPARE(firstColumn(f.db, "SELECT ID FROM ANALYSIS_SAMPLE_BASE ORDER BY TIME_STEP, PARAMETER_ID"),
-                 (QStringList{"1", "2", "3", "4"}));
         QCOMPARE(end, day7(0, 10));
+    }
+
+    // More rows than one statement writes.
+    void manyRows_data() { addEngineRows(); }
+    void manyRows()
+    {
+        QFETCH(Engine, engine);
+        OPEN_SAMPLE_FIXTURE(f, engine);
+        for (int m = 0; m < 250; ++m)
+            QVERIFY(f.reading(m % 2 ? "P1" : "P2", day7(0, 0).addSecs(m * 60), QString::number(m)));
+        QDateTime start = day7(0, 0), end = day7(23, 59);
+        QVERIFY(PostBaselineDataByInterval(f.ctx, "B1", "L1", start, end, true, 1));
+        const QStringList rows = f.rows();
+        QCOMPARE(rows.size(), 500); // 12:00 AM to 4:09 AM, two parameters
+        QCOMPARE(rows.mid(0, 4), (QStringList{"12:00 am|P1| | |0", "12:00 am|P2|0|Normal|0", "12:01 am|P1|1|Normal|0",
+                                              "12:01 am|P2|0|Normal|0"}));
+        QCOMPARE(rows.last(), QString("04:09 am|P2|248|Normal|0"));
+        QCOMPARE(f.rows("ANALYSIS_SAMPLE_BASE"), rows);
     }
 
     // Without a location every parameter of the range is posted, nothing is

@@ -3,6 +3,8 @@
 #include "batch_manager/batch_manager_handlers.h"
 #include "main_window/batch_manager_page.h"
 #include "main_window/main_menu.h"
+#include "reference_data/add_pattern_step.h"
+#include "reference_data/pattern_editor.h"
 #include "support/batch_fixture.h"
 #include "support/main_window_fixture.h"
 
@@ -10,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -153,6 +156,38 @@ private slots:
         f.moveTo(f.page->StartDateButton);
         QCOMPARE(f.page->NumberOfRuns->text(), QStringLiteral("0"));
         QCOMPARE(f.lib.dialogs.messages(), QStringList());
+    }
+
+    // An event profile added while the window is open can be chosen at once;
+    // the batch typed so far stays as it was.
+    void profileAddedMeanwhileIsAccepted()
+    {
+        OPEN_PAGE(f);
+        f.fill(test::oneRunEntries());
+        f.page->BatchMgrPatternID[2]->setEditText(QStringLiteral("PAT3"));
+        PatternEditor editor(f.lib.ctx, *f.menu);
+        editor.PatternID->setText(QStringLiteral("NEWP"));
+        test::onNextModal(f.menu, [](QDialog* dialog) {
+            auto* steps = static_cast<AddPatternStep*>(dialog);
+            steps->PctPeakConcentration->setText(QStringLiteral("100"));
+            steps->AddButton_Click();
+            steps->CloseButton_Click();
+        });
+        editor.AddButton_Click();
+        QCOMPARE(f.lib.dialogs.messages(), (QStringList{"Event Step Added.", "Event profile added."}));
+        QCOMPARE(f.page->BatchMgrPatternID[0]->currentText(), QStringLiteral("PAT1"));
+        QCOMPARE(f.page->BatchMgrPatternID[2]->currentText(), QStringLiteral("PAT3"));
+
+        f.lib.dialogs.clear();
+        f.menu->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.menu));
+        f.enter(f.page->BatchMgrPatternID[1]);
+        f.page->BatchMgrPatternID[1]->setEditText(QStringLiteral("NEWP"));
+        f.moveTo(f.page->BatchMgrEventStart[1]);
+        QCOMPARE(f.lib.dialogs.messages(), QStringList());
+        QCOMPARE(f.page->BatchMgrPatternID[1]->currentText(), QStringLiteral("NEWP"));
+        QCOMPARE(f.page->BatchMgrPatternID[0]->currentText(), QStringLiteral("PAT1"));
+        QCOMPARE(f.page->NumberOfRuns->text(), QStringLiteral("3"));
     }
 
     // A list field left with a text typed in another letter case than its

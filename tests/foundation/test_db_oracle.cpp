@@ -56,7 +56,7 @@ private slots:
         auto dir = test::tempDir();
         RecordingDialogs dialogs;
         AppContext ctx(dialogs, SettingsStore(dir->filePath(QStringLiteral("settings.ini"))));
-        ctx.settings.OracleConnectString = connectStringFor(dir->filePath(QStringLiteral("data/vestra.db")));
+        ctx.settings.OracleConnectString = connectStringFor(dir->filePath(QStringLiteral("vestra.db")));
         QVERIFY(connectShared(ctx));
         QVERIFY(dialogs.entries().isEmpty());
         Query q(ctx.db());

@@ -1,8 +1,10 @@
 #include "foundation/settings.h"
+#include "platform/database.h"
 #include "platform/settings_store.h"
 #include "support/fixtures.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 using namespace vestra;
@@ -29,6 +31,38 @@ private slots:
         QCOMPARE(s.EDSStart, std::optional<double>(3));
         QCOMPARE(s.EDSEnd, std::optional<double>(0));
         QCOMPARE(s.ThresholdMinimum, 0.0);
+    }
+
+    // scripts/run starts a new user on the embedded database, and leaves the
+    // store alone from then on.
+    void firstStartSettingsConnectToTheEmbeddedDatabase()
+    {
+        auto dir = test::tempDir();
+        const QString path = dir->filePath(QStringLiteral("config/VESTRA.ini"));
+        const auto runScript = [&] {
+            QProcess script;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("VESTRA_SETTINGS"), path);
+            script.setProcessEnvironment(env);
+            script.start(QStringLiteral(VESTRA_SCRIPTS_DIR "/first-start-settings"), {});
+            return script.waitForFinished() && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+        };
+        QVERIFY(runScript());
+        SettingsStore store(path);
+        Settings s;
+        LoadSettings(s, store);
+        QCOMPARE(s.Server, QStringLiteral("vestra.db"));
+        QCOMPARE(s.OracleConnectString, connectStringFor(QStringLiteral("vestra.db")));
+        QCOMPARE(s.Username, QString());
+        QCOMPARE(s.Password, QString());
+        QCOMPARE(s.AlarmBuffer, qint16(5));
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+        s.Server = QStringLiteral("postgresql://db.example/vestra");
+        QVERIFY(SaveSettings(s, store));
+        QVERIFY(runScript());
+        LoadSettings(s, store);
+        QCOMPARE(s.Server, QStringLiteral("postgresql://db.example/vestra"));
     }
 
     void storedNumberConversion_data()

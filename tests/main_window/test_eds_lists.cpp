@@ -5,6 +5,7 @@
 #include "support/main_window_fixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QTest>
 
@@ -29,6 +30,35 @@ QStringList storedRows(Database& db, const QString& configuration)
 QString pad(const QString& text, int width)
 {
     return text.leftJustified(width, QLatin1Char(' '), true);
+}
+
+// Where, in `page`, each stretch of dark pixels of `area` (a part of `widget`)
+// starts; stretches less than `gap` pixels apart are one (the words of a title).
+QList<int> inkStarts(QWidget* page, QWidget* widget, const QRect& area, int gap)
+{
+    const QImage image = widget->grab(area).toImage();
+    const qreal scale = image.width() / qreal(area.width());
+    QList<int> starts;
+    int lastInk = -gap - 1;
+    for (int x = 0; x < area.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < area.height() && !ink; ++y)
+            ink = qGray(image.pixel(int(x * scale), int(y * scale))) < 128;
+        if (!ink)
+            continue;
+        if (x - lastInk > gap)
+            starts << widget->mapTo(page, area.topLeft() + QPoint(x, 0)).x();
+        lastInk = x;
+    }
+    return starts;
+}
+
+QLabel* headingOf(QWidget* page, const QString& title)
+{
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->text().contains(title))
+            return label;
+    return nullptr;
 }
 
 } // namespace
@@ -69,6 +99,51 @@ class TestEdsLists : public QObject {
 
 private slots:
     void cleanup() { f.reset(); }
+
+    void headingsStandOverTheirColumns_data()
+    {
+        QTest::addColumn<bool>("registration");
+        QTest::newRow("EDS Registration variables") << true;
+        QTest::newRow("EDS Configuration values") << false;
+    }
+
+    void headingsStandOverTheirColumns()
+    {
+        QFETCH(bool, registration);
+        // Each column of the line starts with the letters of its title, so
+        // the title and the value start with the same glyph.
+        std::unique_ptr<QWidget> page;
+        QListWidget* list = nullptr;
+        if (registration) {
+            auto* p = new EDSRegistrationPage;
+            list = p->lstEDSVariables;
+            addKeyedLine(list, edsVariableLine(QStringLiteral("EDS"), QStringLiteral("Def"), QStringLiteral("Acc"),
+                                               QStringLiteral("Des")),
+                         QStringLiteral("EDS"));
+            page.reset(p);
+        } else {
+            auto* p = new EDSConfigurationPage;
+            list = p->EDSVariables;
+            addKeyedLine(list, configurationVariableLine(QStringLiteral("Var"), QStringLiteral("Val")),
+                         QStringLiteral("Var"));
+            page.reset(p);
+        }
+        page->resize(1400, 700);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QLabel* heading = headingOf(page.get(), registration ? QStringLiteral("Description") : QStringLiteral("Value"));
+        QVERIFY(heading);
+        QCOMPARE(heading->font(), list->font());
+
+        const int gap = 2 * list->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        const QList<int> titles = inkStarts(page.get(), heading, heading->rect(), gap);
+        const QList<int> columns = inkStarts(page.get(), list->viewport(), list->visualItemRect(list->item(0)), gap);
+        QCOMPARE(titles.size(), registration ? 4 : 2);
+        QCOMPARE(columns.size(), titles.size());
+        for (int i = 0; i < titles.size(); ++i)
+            QVERIFY2(qAbs(titles[i] - columns[i]) <= 3,
+                     qPrintable(QStringLiteral("column %1: title at %2, values at %3").arg(i).arg(titles[i]).arg(columns[i])));
+    }
 
     void edsVariableLines_data()
     {

@@ -7,6 +7,7 @@
 #include "support/main_window_fixture.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -93,7 +94,11 @@ private slots:
         QCOMPARE(list->item(0)->text(), line);
         QCOMPARE(lineKey(list->item(0), kParameterNameWidth), name.trimmed());
         QVERIFY(f->dialogs.entries().isEmpty());
+        // Fixed pitch whatever fonts are installed: reported so, and drawn so.
         QVERIFY(QFontInfo(list->font()).fixedPitch());
+        const QFontMetricsF metrics(list->font());
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("MMMM")));
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("    ")), metrics.horizontalAdvance(QStringLiteral("MMMM")));
     }
 
     void locationParametersLeaveTheRestAvailable()

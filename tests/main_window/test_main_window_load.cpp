@@ -150,7 +150,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         Session s;
-        QString name = s.dir->filePath(QStringLiteral("data/vestra.db"));
+        QString name = s.dir->filePath(QStringLiteral("vestra.db"));
         QString user, password;
         if (engine == Engine::PostgreSQL) {
             REQUIRE_POSTGRES();
@@ -262,7 +262,7 @@ private slots:
         openMainWindow(s.ctx, s.window);
         QPointer<MainMenu> first = s.window.get();
         s.dialogs.clear();
-        const QString path = s.dir->filePath(QStringLiteral("new/vestra.db"));
+        const QString path = s.dir->filePath(QStringLiteral("new.db"));
 
         bool masked = false;
         onConnectDialog([&](OracleConnect& dialog) {

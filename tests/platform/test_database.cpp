@@ -97,6 +97,44 @@ private slots:
         QVERIFY(QFile::exists(dir->filePath(QStringLiteral("rel.db"))));
     }
 
+    void databaseFileOnlyInAnExistingFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("missingFolder"); // relative to the test folder; empty: the file is made
+        QTest::newRow("missing folder") << "@/missing/deeper/x.db" << "missing";
+        QTest::newRow("missing folder under the program folder") << "sub/x.db" << "sub";
+        QTest::newRow("new file in an existing folder") << "@/x.db" << "";
+        QTest::newRow("new file in the program folder") << "x.db" << "";
+    }
+
+    void databaseFileOnlyInAnExistingFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, missingFolder);
+        auto dir = test::tempDir();
+        const QByteArray previous = qgetenv("VESTRA_HOME");
+        qputenv("VESTRA_HOME", dir->path().toLocal8Bit());
+        typed.replace(QLatin1Char('@'), dir->path());
+        bool opened = false;
+        DbError error;
+        {
+            Database db;
+            opened = db.open(vestra::connectStringFor(typed), {}, {});
+            error = db.lastError();
+        }
+        qputenv("VESTRA_HOME", previous);
+        if (missingFolder.isEmpty()) {
+            QVERIFY2(opened, qPrintable(error.text));
+            QVERIFY(QFile::exists(dir->filePath(QStringLiteral("x.db"))));
+            return;
+        }
+        QVERIFY(!opened);
+        QCOMPARE(error.number, QStringLiteral("-1"));
+        QVERIFY2(error.text.contains(QLatin1String("does not exist")), qPrintable(error.text));
+        QVERIFY2(error.text.contains(dir->filePath(missingFolder)), qPrintable(error.text));
+        QVERIFY(!QFileInfo::exists(dir->filePath(missingFolder)));
+    }
+
     void closedConnectionFailsCleanly()
     {
         Database never;

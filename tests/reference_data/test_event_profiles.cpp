@@ -121,7 +121,7 @@ private slots:
             QStringLiteral("INSERT INTO ANALYSIS_RUNS (BATCH_ID, RUN_ID, PATTERN_ID) VALUES ('B1', '2', 'Spike')")));
         QVERIFY(
             f.db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID) VALUES ('B1', '2')")));
-        PatternEditor window(f.ctx);
+        PatternEditor window(f.ctx, *f.menu);
         window.PatternID->setText(id);
         QStringList shown;
         test::onNextModal(f, shown);
@@ -140,7 +140,7 @@ private slots:
         QVERIFY(f.db.exec(
             QStringLiteral("INSERT INTO ANALYSIS_RUNS (BATCH_ID, RUN_ID, PATTERN_ID) VALUES ('B1', '2', 'SPIKE')")));
         QVERIFY(f.db.exec(QStringLiteral("INSERT INTO PATTERNS VALUES ('SPIKE', '7', '50')")));
-        PatternEditor window(f.ctx);
+        PatternEditor window(f.ctx, *f.menu);
         window.PatternID->setText(QStringLiteral(" spike "));
         QStringList shown;
         QString proposed;

@@ -8,7 +8,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
+#include <QTest>
 
 using namespace vestra;
 
@@ -87,6 +89,45 @@ private slots:
         QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
         QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("X")));
         QCOMPARE(window.fpSpread->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+
+    // The widths are minimums: the time steps show whole, and each heading
+    // word stands over its column with a blank at least before the next.
+    void columnsWidenToHeadingAndContent()
+    {
+        test::MainWindowFixture f;
+        OPEN_FIXTURE(f, Engine::SQLite);
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE) "
+                                         "VALUES ('P1', '2020-01-01 12:00:00', '1'), ('P1', '2020-12-31 11:59:00', '1')")));
+        BaselineData window(f.ctx);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableView* grid = window.fpSpread;
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("01/01/2020 12:00 pm"));
+
+        const QFontMetricsF metrics(grid->font());
+        const int cellMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        for (int c = 0; c < 3; ++c) {
+            const QString text = grid->model()->index(0, c).data().toString();
+            // What the delegate has for the text: the column less its margins and the grid line.
+            const qreal room = grid->columnWidth(c) - 2 * cellMargin - 1;
+            QVERIFY2(metrics.horizontalAdvance(text) <= room, qPrintable(text));
+            QCOMPARE(metrics.elidedText(text, Qt::ElideRight, room), text);
+        }
+        QCOMPARE(grid->columnWidth(0), qRound(50 * metrics.horizontalAdvance(QLatin1Char('0'))));
+
+        const QString heading = window.Label20->text();
+        QVERIFY2(heading.contains(QLatin1String("Imported Last")), qPrintable(heading));
+        const QFontMetricsF headingMetrics(window.Label20->font());
+        const int headingLeft = window.Label20->mapTo(&window, window.Label20->contentsRect().topLeft()).x();
+        const int gridLeft = grid->viewport()->mapTo(&window, QPoint(0, 0)).x();
+        for (const auto& [word, column] : {std::pair{QStringLiteral("Parameter ID"), 0},
+                                           {QStringLiteral("First Timestep Imported"), 1},
+                                           {QStringLiteral("Last Timestep Imported"), 2}}) {
+            const qreal wordX = headingLeft + headingMetrics.horizontalAdvance(heading.left(heading.indexOf(word)));
+            const qreal textX = gridLeft + grid->columnViewportPosition(column) + cellMargin;
+            QVERIFY2(qAbs(wordX - textX) <= 2, qPrintable(QStringLiteral("%1 at %2, its column at %3").arg(word).arg(wordX).arg(textX)));
+        }
     }
 
     void numbersShowInTheirShortestForm()

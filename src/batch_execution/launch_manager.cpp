@@ -1,0 +1,271 @@
+#include "batch_execution/launch_manager.h"
+
+#include "batch_execution/batch_tree.h"
+#include "batch_execution/log_file.h"
+#include "batch_execution/status_line.h"
+#include "foundation/app_context.h"
+#include "foundation/text_format.h"
+#include "foundation/utilities.h"
+#include "main_window/launch_manager_page.h"
+#include "main_window/main_menu.h"
+#include "platform/event_yield.h"
+#include "platform/mouse_pointer.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTreeWidget>
+
+namespace vestra {
+
+namespace {
+
+const QString kSubmitBatchTitle = QStringLiteral("Submit Batch");
+const QString kBatchSubmittalTitle = QStringLiteral("Batch Submittal");
+
+QString nowText()
+{
+    return formatDate(QDateTime::currentDateTime(), DateMask::DateTimeSecondsAmPm);
+}
+
+} // namespace
+
+QString ExecuteBatchRefusal(const QString& nodeText)
+{
+    if (IsRootOrEmptyNodeText(nodeText))
+        return QStringLiteral("Batch ID required.  Select a Batch.");
+    if (nodeText.toUpper().contains(kBatchCompletedMark.trimmed().toUpper()))
+        return QStringLiteral("This Batch has already been submitted and has results posted for all Runs.");
+    return {};
+}
+
+std::optional<BatchToSubmit> ReadBatchToSubmit(Database& db, const QString& batchId, QString& error)
+{
+    error.clear();
+    Query q(db);
+    if (!q.exec(QStringLiteral("SELECT BATCH_ID, LOCATION_ID, CONFIGURATION_ID, START_DATE, END_DATE, POLLING_RATE "
+                               "FROM ANALYSIS_BATCHES WHERE BATCH_ID = ?"),
+                {batchId})) {
+        error = db.lastError().text;
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    BatchToSubmit batch;
+    batch.batchId = q.text(0);
+    batch.locationId = q.text(1);
+    batch.configurationId = q.text(2);
+    batch.startDate = formatDate(q.dateTime(3), DateMask::DateTimeAmPm);
+    batch.endDate = formatDate(q.dateTime(4), DateMask::DateTimeAmPm);
+    const QString pollingRate = q.text(5).trimmed();
+    if (!pollingRate.isEmpty()) {
+        const std::optional<qint16> rate = toInt16(pollingRate);
+        if (!rate) {
+            error = isNumeric(pollingRate) ? kOverflowText : QStringLiteral("Type mismatch");
+            return std::nullopt;
+        }
+        batch.pollingRate = *rate;
+    }
+    return batch;
+}
+
+bool DeleteArchivedResults(Database& db, const QString& batchId)
+{
+    Transaction tx(db);
+    return db.exec(QStringLiteral("DELETE FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = ?"), {batchId})
+        && db.exec(QStringLiteral("DELETE FROM PARAMETER_TYPE_RESULTS_ARCHIVE WHERE BATCH_ID = ?"), {batchId})
+        && tx.commit();
+}
+
+bool RefreshBatchTrees(AppContext& ctx)
+{
+    if (ctx.refreshBatchTrees)
+        ctx.refreshBatchTrees();
+    return true;
+}
+
+LaunchManagerHandlers::LaunchManagerHandlers(MainMenu& menu, AppContext& ctx)
+    : QObject(menu.launchManagerPage), m_ctx(ctx), m_page(*menu.launchManagerPage)
+{
+    setObjectName(QStringLiteral("LaunchManagerHandlers"));
+    submitBatch = [](BatchToSubmit&) {
+        // TODO(batch runner): SubmitBatch(batch id, location, configuration, start, end, polling rate) runs
+        // here once the runner lands; until then an execution ends as aborted.
+        return false;
+    };
+    connect(m_page.SubmitButton, &QPushButton::clicked, this, &LaunchManagerHandlers::SubmitButton_Click);
+    connect(m_page.AbortBatchButton, &QPushButton::clicked, this, &LaunchManagerHandlers::AbortBatchButton_Click);
+    connect(m_page.BatchLog, &QCheckBox::clicked, this, &LaunchManagerHandlers::BatchLog_Click);
+    connect(m_page.TreeView1, &QTreeWidget::itemClicked, this, &LaunchManagerHandlers::TreeView1_NodeClick);
+    connect(m_page.TreeView1, &QTreeWidget::itemDoubleClicked, this, &LaunchManagerHandlers::TreeView1_DblClick);
+    m_page.TreeView1->viewport()->installEventFilter(this);
+}
+
+bool LaunchManagerHandlers::executing() const
+{
+    return m_ctx.batchExecuting || m_submitting;
+}
+
+void LaunchManagerHandlers::SubmitButton_Click()
+{
+    if (executing())
+        return;
+    const QScopedValueRollback submitting(m_submitting, true);
+    yieldEvents();
+    ShowSystemMessage(m_ctx, QString(), QStringLiteral("CLEAR"));
+    const QString nodeText = SelectedNodeText(*m_page.TreeView1);
+    const QString refusal = ExecuteBatchRefusal(nodeText);
+    if (!refusal.isEmpty()) {
+        m_ctx.dialogs.info(refusal, kSubmitBatchTitle);
+        return;
+    }
+    executeBatch(nodeText);
+    ResetMousePointer();
+}
+
+void LaunchManagerHandlers::executeBatch(const QString& nodeText)
+{
+    Dialogs& dialogs = m_ctx.dialogs;
+    if (!requireConnection(m_ctx, kSubmitBatchTitle))
+        return;
+    SetMousePointer(MousePointer::Hourglass);
+    ShowSystemMessage(m_ctx, QStringLiteral("Submitting Batch for Analysis..."), QStringLiteral("NORMAL"));
+
+    // The batch is looked up before its log is created: a run node's text is
+    // no file name.
+    QString error;
+    std::optional<BatchToSubmit> batch = ReadBatchToSubmit(m_ctx.db(), nodeText, error);
+    if (!error.isEmpty()) {
+        ResetMousePointer();
+        dialogs.info(error, kSubmitBatchTitle);
+        return;
+    }
+    if (!batch) {
+        ResetMousePointer();
+        dialogs.info(QStringLiteral("Select a Batch"), QStringLiteral("Batch ID Required"));
+        return;
+    }
+    const QString logPath = BatchLogFilePath(m_ctx.programFolder, batch->batchId);
+    WriteLogFile(dialogs, QString(), 1, logPath);
+
+    ResetMousePointer();
+    yieldEvents();
+    for (const QString& line : {QStringLiteral("Submitted: ") + nowText(), QStringLiteral("Batch ID: ") + batch->batchId,
+                                QStringLiteral("Location ID: ") + batch->locationId,
+                                QStringLiteral("Start Date: ") + batch->startDate,
+                                QStringLiteral("End Date: ") + batch->endDate})
+        WriteLogFile(dialogs, line, 3, logPath);
+
+    m_ctx.abortFlag = false;
+    m_page.AbortBatchButton->setEnabled(true);
+    m_page.SubmitButton->setEnabled(false);
+    m_page.txtBatchID->setText(batch->batchId);
+    m_ctx.currentBatchId = batch->batchId;
+    // TODO(batch runner): the runner's reply wait start is emptied here once the runner lands.
+
+    const bool executed = submitBatch(*batch);
+    // The runner switches the buttons back itself; this keeps the page sound
+    // whatever way it ended.
+    m_page.SubmitButton->setEnabled(true);
+    m_page.AbortBatchButton->setEnabled(false);
+
+    if (!showBatchResult(executed, batch->batchId))
+        return;
+    ResetMousePointer();
+    WriteLogFile(dialogs, QStringLiteral("Completed: ") + nowText(), 3, logPath);
+}
+
+bool LaunchManagerHandlers::showBatchResult(bool executed, const QString& batchId)
+{
+    Dialogs& dialogs = m_ctx.dialogs;
+    if (executed) {
+        ShowSystemMessage(m_ctx, QString(), QStringLiteral("CLEAR"));
+        ShowSystemMessage(m_ctx, QStringLiteral("Updating Batch Information..."), QStringLiteral("NORMAL"));
+        RefreshBatchTrees(m_ctx);
+        QTreeWidget* tree = m_page.TreeView1;
+        if (tree->topLevelItemCount() > 0)
+            tree->setCurrentItem(tree->topLevelItem(0));
+        dialogs.info(QStringLiteral("Batch Processing Completed"), kBatchSubmittalTitle);
+        ShowSystemMessage(m_ctx, QString(), QStringLiteral("CLEAR"));
+        return true;
+    }
+    dialogs.info(QStringLiteral("Batch Processing Aborted"), kBatchSubmittalTitle);
+    if (dialogs.message(QStringLiteral("Delete all analysis results archived for this batch?"), Buttons::YesNo,
+                        Icon::None, QStringLiteral("Delete Archived Results?"))
+        != Answer::Yes)
+        return true;
+    SetMousePointer(MousePointer::Hourglass);
+    yieldEvents();
+    if (!DeleteArchivedResults(m_ctx.db(), batchId)) {
+        ResetMousePointer();
+        dialogs.info(m_ctx.db().lastError().text, kSubmitBatchTitle);
+        return false;
+    }
+    return true;
+}
+
+void LaunchManagerHandlers::AbortBatchButton_Click()
+{
+    m_ctx.abortFlag = true;
+    m_page.AbortBatchButton->setEnabled(false);
+}
+
+void LaunchManagerHandlers::BatchLog_Click()
+{
+    if (m_page.BatchLog->isChecked()) {
+        const QString folder = FolderFromFileDialog(m_ctx.dialogs, QStringLiteral("Select Output Folder"));
+        if (!folder.isEmpty()) {
+            m_ctx.logOutputFolder = folder;
+            m_ctx.logResultsFlag = true;
+            return;
+        }
+    }
+    m_ctx.logResultsFlag = false;
+}
+
+void LaunchManagerHandlers::TreeView1_NodeClick()
+{
+    // Also after "&Abort Processing" disabled itself, until the runner has ended.
+    if (executing() || m_page.AbortBatchButton->isEnabled())
+        return;
+    m_page.SubmitButton->setEnabled(true);
+    m_page.OpenBatchButton->setEnabled(true);
+}
+
+void LaunchManagerHandlers::TreeView1_DblClick()
+{
+    const QString text = SelectedNodeText(*m_page.TreeView1);
+    if (!IsRootOrEmptyNodeText(text) && requireConnection(m_ctx, QStringLiteral("Launch Manager"))) {
+        Query q(m_ctx.db());
+        if (!q.exec(QStringLiteral("SELECT BATCH_ID FROM ANALYSIS_BATCHES WHERE BATCH_ID = ?"),
+                    {BatchIdOfNodeText(text)}))
+            m_ctx.dialogs.info(m_ctx.db().lastError().text, QStringLiteral("Launch Manager"));
+        else if (q.next())
+            m_page.txtBatchID->setText(q.text(0));
+    }
+    ResetMousePointer();
+}
+
+void LaunchManagerHandlers::TreeView1_MouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::RightButton)
+        return;
+    // TODO(batch information window): the right button opens BatchInfo for the selected node here, as
+    // "&Open Batch Info" does, once that window lands.
+}
+
+bool LaunchManagerHandlers::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_page.TreeView1->viewport() && event->type() == QEvent::MouseButtonPress)
+        TreeView1_MouseDown(static_cast<QMouseEvent*>(event)->button());
+    return QObject::eventFilter(watched, event);
+}
+
+void installLaunchManager(MainMenu& menu, AppContext& ctx)
+{
+    new LaunchManagerHandlers(menu, ctx);
+}
+
+} // namespace vestra

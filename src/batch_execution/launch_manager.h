@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace vestra {
+
+struct AppContext;
+class Database;
+class LaunchManagerPage;
+class MainMenu;
+
+// A batch's row as the runner takes it: the dates as 'mm/dd/yyyy hh:mi am',
+// the polling rate 0 when the row has none.
+struct BatchToSubmit {
+    QString batchId;
+    QString locationId;
+    QString configurationId;
+    QString startDate;
+    QString endDate;
+    qint16 pollingRate = 0;
+};
+
+// Why "&Execute Batch" refuses the selected node's text before it looks the
+// batch up (the root, no node, a completed batch); empty when it does not.
+QString ExecuteBatchRefusal(const QString& nodeText);
+
+// Reads the batch's row; empty when there is none or on a failure, whose text
+// is then in `error`.
+std::optional<BatchToSubmit> ReadBatchToSubmit(Database& db, const QString& batchId, QString& error);
+
+// Deletes the batch's rows from both results archives in one transaction.
+bool DeleteArchivedResults(Database& db, const QString& batchId);
+
+// Rebuilds both batch trees (the Launch Manager's, then the Export Manager's).
+bool RefreshBatchTrees(AppContext& ctx);
+
+// The commands of the Launch Manager page and the events of its batch tree.
+// Owned by the page.
+class LaunchManagerHandlers : public QObject {
+    Q_OBJECT
+public:
+    LaunchManagerHandlers(MainMenu& menu, AppContext& ctx);
+
+    // "&Execute Batch": executes the batch selected in the tree. Starts
+    // nothing while a batch executes (Alt+E reaches it whatever the button).
+    void SubmitButton_Click();
+    // "&Abort Processing": asks the executing batch to stop.
+    void AbortBatchButton_Click();
+    // "Lo&g Results and Data": a tick asks for the log output folder; a
+    // cancelled choice or an untick turns logging off (the tick stays as set).
+    void BatchLog_Click();
+
+    // A click enables "&Execute Batch" and "&Open Batch Info" unless a batch
+    // executes.
+    void TreeView1_NodeClick();
+    // A double click on a batch node shows its id in txtBatchID.
+    void TreeView1_DblClick();
+    void TreeView1_MouseDown(Qt::MouseButton button);
+
+    // The batch runner; tests put a stand-in here.
+    std::function<bool(BatchToSubmit&)> submitBatch;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool executing() const;
+    void executeBatch(const QString& nodeText);
+    bool showBatchResult(bool executed, const QString& batchId);
+
+    AppContext& m_ctx;
+    LaunchManagerPage& m_page;
+    // Set from the click of "&Execute Batch" to the end of its command, so
+    // that a click let through by one of its yields starts nothing.
+    bool m_submitting = false;
+};
+
+// Attaches the handlers to the Launch Manager page.
+void installLaunchManager(MainMenu& menu, AppContext& ctx);
+
+} // namespace vestra

@@ -1,0 +1,216 @@
+#include "batch_execution/results_archive.h"
+
+#include "batch_execution/log_file.h"
+#include "batch_execution/status_line.h"
+#include "foundation/app_context.h"
+#include "foundation/text_format.h"
+#include "platform/database.h"
+#include "platform/dialect.h"
+#include "platform/event_yield.h"
+
+#include <QDir>
+#include <QMap>
+
+namespace vestra {
+
+namespace {
+
+const QString kBad = QStringLiteral("BAD");
+const QString kApplicationId = QStringLiteral("VESTRA");
+const QString kNoParameterSamplesText = QStringLiteral("Sample Data has not been posted for the parameter!");
+// What reading the first row of an empty result reports.
+const QString kNoCurrentRecordText =
+    QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested operation requires "
+                   "a current record.");
+
+QString batchLogPath(const AppContext& ctx, const QString& batchId)
+{
+    return QDir(ctx.programFolder).filePath(QStringLiteral("Batch-") + batchId + QStringLiteral(".txt"));
+}
+
+QDateTime nowToTheSecond()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+}
+
+// The parameter types in alarm per minute (as stored, 'yyyy-MM-dd hh:mm:00'),
+// comma-joined in the order their rows were written; lastList is the list of
+// the last row read.
+bool readRelatedParameters(Database& db, QMap<QString, QStringList>& lists, QString& lastList)
+{
+    Query q(db);
+    if (!q.exec(QStringLiteral("SELECT %1, PARAMETER_TYPE_ID FROM PARAMETER_TYPE_RESULTS ORDER BY %2")
+                    .arg(minuteSql(db.engine(), QStringLiteral("TIME_STEP")), insertionOrderSql(db.engine()))))
+        return false;
+    while (q.next()) {
+        QStringList& types = lists[q.text(0)];
+        types << q.text(1);
+        lastList = types.join(QLatin1Char(','));
+    }
+    return true;
+}
+
+// Each list lands on the run's archive rows of exactly its minute.
+bool writeRelatedParameters(Database& db, const QString& runId, const QMap<QString, QStringList>& lists)
+{
+    if (lists.isEmpty())
+        return true;
+    Query update(db);
+    if (!update.prepare(QStringLiteral(
+            "UPDATE ANALYSIS_RESULTS_ARCHIVE SET RELATED_PARAMETER = ? WHERE RUN_ID = ? AND TIME_STEP = ?")))
+        return false;
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
+        if (!update.execPrepared({it.value().join(QLatin1Char(',')), runId, dateTimeFromStored(it.key())}))
+            return false;
+    return true;
+}
+
+// EVENT_STATUS of the run's archived steps: '0', then '1' where a sample of
+// the step is marked '1', then '-1' where one is marked '-1' ('-1' wins).
+bool markEventStatus(Database& db, const QString& runId)
+{
+    if (!db.exec(QStringLiteral("UPDATE ANALYSIS_RESULTS_ARCHIVE SET EVENT_STATUS = ? WHERE RUN_ID = ?"),
+                 {QStringLiteral("0"), runId}))
+        return false;
+    Query count(db);
+    if (!count.exec(QStringLiteral("SELECT COUNT(EVENT_STATUS) FROM ANALYSIS_SAMPLES "
+                                   "WHERE EVENT_STATUS = ? OR EVENT_STATUS = ?"),
+                    {QStringLiteral("1"), QStringLiteral("-1")}) ||
+        !count.next())
+        return false;
+    const bool marked = count.real(0) > 0;
+    count.finish();
+    if (!marked)
+        return true;
+    for (const QString& status : {QStringLiteral("1"), QStringLiteral("-1")})
+        if (!db.exec(QStringLiteral("UPDATE ANALYSIS_RESULTS_ARCHIVE SET EVENT_STATUS = ? "
+                                    "WHERE TIME_STEP IN (SELECT DISTINCT TIME_STEP FROM ANALYSIS_SAMPLES "
+                                    "WHERE EVENT_STATUS = ?) AND RUN_ID = ?"),
+                     {status, status, runId}))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool EmptyResultTables(Database& db)
+{
+    return emptyTables(db, {QStringLiteral("PARAMETER_TYPE_RESULTS"), QStringLiteral("ANALYSIS_RESULTS")});
+}
+
+ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QString& runId,
+                              const ArchiveOptions& options)
+{
+    Database& db = ctx.db();
+    if (options.writeBatchLog)
+        WriteLogFile(ctx.dialogs, QStringLiteral("Run ID: ") + runId, 3, batchLogPath(ctx, batchId));
+
+    ArchiveOutcome outcome;
+    QString lastList;
+    bool late = false;
+    const auto failed = [&] {
+        outcome.error = db.lastError().text;
+        if (late && options.reportLateFailures) {
+            ShowSystemMessage(ctx,
+                              batchId + QLatin1Char(' ') + runId + QLatin1Char(' ') + lastList + QLatin1Char('-') +
+                                  outcome.error,
+                              kBad);
+            WriteLogFile(ctx.dialogs, QStringLiteral("Error: ") + outcome.error, 3, batchLogPath(ctx, batchId));
+            outcome.reported = true;
+        }
+        return outcome;
+    };
+
+    // One transaction: a run is archived whole or not at all, so that a run
+    // that failed halfway is processed again at the next execution.
+    Transaction tx(db);
+    if (!tx.isOpen())
+        return failed();
+    if (!db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, APPLICATION_ID, LOCATION_ID, "
+                                "TIME_STEP, ANALYSIS_COMMENTS, DETECTION_INDICATOR, DETECTION_PROBABILITY, RUN_DATE) "
+                                "SELECT ?, ?, APPLICATION_ID, LOCATION_ID, TIME_STEP, ANALYSIS_COMMENTS, "
+                                "DETECTION_INDICATOR, DETECTION_PROBABILITY, ? FROM ANALYSIS_RESULTS"),
+                 {batchId, runId, nowToTheSecond()}))
+        return failed();
+    if (options.archiveParameterTypes &&
+        !db.exec(QStringLiteral("INSERT INTO PARAMETER_TYPE_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, APPLICATION_ID, "
+                                "LOCATION_ID, TIME_STEP, PARAMETER_TYPE_ID) "
+                                "SELECT ?, ?, APPLICATION_ID, LOCATION_ID, TIME_STEP, PARAMETER_TYPE_ID "
+                                "FROM PARAMETER_TYPE_RESULTS"),
+                 {batchId, runId}))
+        return failed();
+    if (options.relatedParameters) {
+        QMap<QString, QStringList> lists;
+        if (!readRelatedParameters(db, lists, lastList) || !writeRelatedParameters(db, runId, lists))
+            return failed();
+    }
+    late = true;
+    if (!markEventStatus(db, runId) || !EmptyResultTables(db) || !tx.commit())
+        return failed();
+    outcome.archived = true;
+
+    // The file reads the archive and the samples, not the live tables; written
+    // after the commit, its failures (which it reports itself) cannot undo the
+    // archive.
+    if (options.logExport && ctx.logResultsFlag && ctx.exportRunDataWithResults)
+        ctx.exportRunDataWithResults(ctx.logOutputFolder, runId, true, true, true);
+    return outcome;
+}
+
+bool ArchiveSensitivityData(AppContext& ctx, const QString& batchId, const QString& runId,
+                            const QString& locationId, const QDateTime& windowStart, const QDateTime& windowEnd)
+{
+    Database& db = ctx.db();
+    const auto failed = [&](const QString& text) {
+        ShowSystemMessage(ctx, text, kBad);
+        return false;
+    };
+
+    // The first parameter by PARAMETER_ID, so that both engines choose the same.
+    Query parameter(db);
+    if (!parameter.exec(QStringLiteral("SELECT PARAMETER_ID FROM LOCATION_PARAMETERS WHERE LOCATION_ID = ? "
+                                       "ORDER BY PARAMETER_ID"),
+                        {locationId}))
+        return failed(db.lastError().text);
+    if (!parameter.next())
+        return failed(kNoCurrentRecordText);
+    const QString parameterId = parameter.text(0);
+    parameter.finish();
+
+    Query samples(db);
+    if (!samples.exec(QStringLiteral("SELECT TIME_STEP, SAMPLE_VALUE, EVENT_STATUS FROM ANALYSIS_SAMPLES "
+                                     "WHERE PARAMETER_ID = ? AND TIME_STEP >= ? AND TIME_STEP <= ? "
+                                     "ORDER BY TIME_STEP"),
+                      {parameterId, windowStart, windowEnd}))
+        return failed(db.lastError().text);
+    struct Row {
+        QDateTime timeStep;
+        double value;
+        QString eventStatus;
+    };
+    QList<Row> rows;
+    while (samples.next())
+        rows.append({samples.dateTime(0), toNumber(samples.text(1)).value_or(0.0), samples.text(2)});
+    yieldEvents();
+    if (rows.isEmpty())
+        return failed(kNoParameterSamplesText);
+
+    // All rows or none: a failed run leaves nothing that would count as done.
+    Transaction tx(db);
+    Query insert(db);
+    if (!tx.isOpen() ||
+        !insert.prepare(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, APPLICATION_ID, "
+                                       "LOCATION_ID, TIME_STEP, DETECTION_INDICATOR, DETECTION_PROBABILITY, "
+                                       "EVENT_STATUS, RUN_DATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+        return failed(db.lastError().text);
+    for (const Row& row : rows)
+        if (!insert.execPrepared({batchId, runId, kApplicationId, locationId, row.timeStep, QStringLiteral("0"),
+                                  row.value, row.eventStatus, nowToTheSecond()}))
+            return failed(db.lastError().text);
+    if (!tx.commit())
+        return failed(db.lastError().text);
+    return true;
+}
+
+} // namespace vestra

@@ -1,0 +1,179 @@
+#include "batch_execution/setpoint_detector.h"
+
+#include "batch_execution/results_archive.h"
+#include "batch_execution/status_line.h"
+#include "foundation/app_context.h"
+#include "foundation/text_format.h"
+#include "platform/database.h"
+#include "platform/dialect.h"
+#include "platform/event_yield.h"
+
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+namespace vestra {
+
+namespace {
+
+const QString kBad = QStringLiteral("BAD");
+const QString kApplicationId = QStringLiteral("VESTRA");
+const QString kNoSamplesText = QStringLiteral("Sample Data has not been posted!");
+const QString kResultsNotPostedText =
+    QStringLiteral("Results not posted.  Confirm that VESTRA has been added to APPLICATIONS table.");
+// What a comparison with a sample value that is not a number reports.
+const QString kTypeMismatchText = QStringLiteral("Type mismatch");
+const QString kNoParameterTypeText = QStringLiteral("Invalid use of Null");
+
+// The outcome of one time step: its minute and the parameter types in alarm,
+// each once, in the order of their first alarm.
+struct StepResult {
+    QDateTime timeStep;
+    QStringList typesInAlarm;
+    bool alarm = false;
+};
+
+std::optional<double> setpoint(const Query& q, int column)
+{
+    if (q.isNull(column))
+        return std::nullopt;
+    return q.real(column);
+}
+
+// Whether the row is in alarm; sets error when its value cannot be compared.
+bool rowInAlarm(AppContext& ctx, const Query& q, QString& error)
+{
+    const QString value = q.text(3).trimmed();
+    if (value.isEmpty())
+        return false;
+    const std::optional<double> lo = setpoint(q, 5);
+    const std::optional<double> hi = setpoint(q, 6);
+    if (!lo && !hi)
+        return false;
+    if (lo && hi && *lo >= *hi) {
+        ShowSystemMessage(ctx,
+                          QStringLiteral("Parameter ID: ") + q.text(1) +
+                              QStringLiteral(". LO setpoint values must be less than the HI setpoint value."),
+                          kBad);
+        return false;
+    }
+    const std::optional<double> number = toNumber(value);
+    if (!number) {
+        error = kTypeMismatchText;
+        return false;
+    }
+    return (lo && *number < *lo) || (hi && *number > *hi);
+}
+
+// Writes the finished time steps in one transaction, each step's
+// ANALYSIS_RESULTS row before its PARAMETER_TYPE_RESULTS rows.
+bool writeSteps(Database& db, const QString& locationId, const QList<StepResult>& steps)
+{
+    if (steps.isEmpty())
+        return true;
+    Transaction tx(db);
+    if (!tx.isOpen())
+        return false;
+    Query result(db);
+    Query type(db);
+    if (!result.prepare(QStringLiteral("INSERT INTO ANALYSIS_RESULTS (APPLICATION_ID, LOCATION_ID, TIME_STEP, "
+                                       "ANALYSIS_COMMENTS, DETECTION_INDICATOR, DETECTION_PROBABILITY) "
+                                       "VALUES (?, ?, ?, ?, ?, ?)")) ||
+        !type.prepare(QStringLiteral("INSERT INTO PARAMETER_TYPE_RESULTS VALUES (?, ?, ?, ?)")))
+        return false;
+    for (const StepResult& step : steps) {
+        const QString indicator = step.alarm ? QStringLiteral("1") : QStringLiteral("0");
+        if (!result.execPrepared({kApplicationId, locationId, step.timeStep, QString(), indicator,
+                                  step.alarm ? 1.0 : 0.0}))
+            return false;
+        for (const QString& t : step.typesInAlarm)
+            if (!type.execPrepared({kApplicationId, locationId, step.timeStep, t}))
+                return false;
+    }
+    return tx.commit();
+}
+
+} // namespace
+
+bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDateTime& windowStart,
+                          const QDateTime& windowEnd)
+{
+    Database& db = ctx.db();
+    // Rows an aborted or failed run left behind would otherwise be archived
+    // under this run.
+    if (!EmptyResultTables(db)) {
+        ShowSystemMessage(ctx, db.lastError().text, kBad);
+        return false;
+    }
+
+    Query q(db);
+    // Rows are grouped by their minute as the database gives it (the stored
+    // text), so that a step is told from the next without reading every date.
+    if (!q.exec(QStringLiteral("SELECT ") + minuteSql(db.engine(), QStringLiteral("ANALYSIS_SAMPLES_EDS.TIME_STEP")) +
+                QStringLiteral(", ANALYSIS_SAMPLES_EDS.PARAMETER_ID, "
+                                "ANALYSIS_SAMPLES_EDS.PARAMETER_TYPE_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
+                                "SETPOINT_LO, SETPOINT_HI "
+                                "FROM ANALYSIS_SAMPLES_EDS, PARAMETERS "
+                                "WHERE ANALYSIS_SAMPLES_EDS.LOCATION_ID = ? "
+                                "AND ANALYSIS_SAMPLES_EDS.TIME_STEP >= ? AND ANALYSIS_SAMPLES_EDS.TIME_STEP <= ? "
+                                "AND ANALYSIS_SAMPLES_EDS.PARAMETER_ID = PARAMETERS.PARAMETER_ID "
+                                "ORDER BY ANALYSIS_SAMPLES_EDS.TIME_STEP, ANALYSIS_SAMPLES_EDS.PARAMETER_ID"),
+                {locationId, windowStart, windowEnd})) {
+        ShowSystemMessage(ctx, db.lastError().text, kBad);
+        return false;
+    }
+    yieldEvents();
+
+    // The steps are worked in memory and written at the end, so that no
+    // transaction stays open while window events run.
+    QList<StepResult> steps;
+    StepResult current;
+    QString currentMinute;
+    bool any = false;
+    QString error;
+    bool aborted = false;
+    while (q.next()) {
+        const QString minute = q.text(0);
+        if (!any || minute != currentMinute) {
+            if (any)
+                steps.append(current);
+            current = {dateTimeFromStored(minute), {}, false};
+            currentMinute = minute;
+        }
+        any = true;
+        if (rowInAlarm(ctx, q, error)) {
+            const QString type = q.text(2);
+            if (type.isEmpty())
+                error = kNoParameterTypeText;
+            current.alarm = true;
+            if (!current.typesInAlarm.contains(type))
+                current.typesInAlarm.append(type);
+        }
+        if (!error.isEmpty())
+            break;
+        yieldEvents();
+        if (ctx.abortFlag) {
+            aborted = true;
+            break;
+        }
+    }
+    q.finish();
+    if (!any && error.isEmpty() && !aborted) {
+        ShowSystemMessage(ctx, kNoSamplesText, kBad);
+        return false;
+    }
+    const bool complete = error.isEmpty() && !aborted;
+    if (complete)
+        steps.append(current);
+
+    // The steps finished before an abort or a failure stay written.
+    if (!writeSteps(db, locationId, steps)) {
+        ShowSystemMessage(ctx, kResultsNotPostedText, kBad);
+        return false;
+    }
+    if (!error.isEmpty())
+        ShowSystemMessage(ctx, error, kBad);
+    return complete;
+}
+
+} // namespace vestra

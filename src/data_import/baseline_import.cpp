@@ -1,0 +1,373 @@
+#include "data_import/baseline_import.h"
+
+#include "data_import/bulk_loader_files.h"
+#include "data_import/csv_import.h"
+#include "data_import/csv_table.h"
+#include "foundation/app_context.h"
+#include "foundation/utilities.h"
+#include "platform/dialect.h"
+#include "platform/event_yield.h"
+#include "platform/mouse_pointer.h"
+#include "platform/program_folder.h"
+#include "platform/text_time.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QSet>
+
+namespace vestra {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Import Baseline Data");
+const QString kTitleLower = QStringLiteral("Import Baseline data");
+const QString kTimeSeriesTable = QStringLiteral("BASELINE_DATA_TSTEMP");
+const QString kStagingTable = QStringLiteral("BASELINE_DATA_TEMP");
+const QString kDuplicateText =
+    QStringLiteral("Error during import.  Duplicate parameter/timestep data could not be imported.");
+const QString kNoDataText = QStringLiteral("No Baseline Data Imported!");
+
+QString folderOf(AppContext& ctx)
+{
+    return ctx.programFolder.isEmpty() ? programFolder() : ctx.programFolder;
+}
+
+enum class LoaderOutcome { Loaded, NotStarted, Failed };
+
+// Starts the loader in the program folder with the control file, no shell
+// and no secret on its command line; the database name travels in
+// VESTRA_DATABASE. Waits for its end while window events run; a loader still
+// running at the time-out is stopped.
+LoaderOutcome runLoader(AppContext& ctx, const QString& folder)
+{
+    QProcess loader;
+    loader.setProgram(loaderProgram());
+    loader.setArguments({QStringLiteral("control=loader.ctl")});
+    loader.setWorkingDirectory(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VESTRA_DATABASE"), ctx.settings.Server);
+    loader.setProcessEnvironment(environment);
+    loader.setProcessChannelMode(QProcess::ForwardedChannels);
+    loader.start();
+    if (!loader.waitForStarted(30000))
+        return LoaderOutcome::NotStarted;
+    const QDeadlineTimer deadline(qint64(kLoaderTimeoutSeconds) * 1000);
+    while (!loader.waitForFinished(50) && loader.state() != QProcess::NotRunning) {
+        yieldEvents();
+        if (deadline.hasExpired()) {
+            loader.kill();
+            loader.waitForFinished(10000);
+            return LoaderOutcome::Failed;
+        }
+    }
+    return loader.exitStatus() == QProcess::NormalExit && loader.exitCode() == 0 ? LoaderOutcome::Loaded
+                                                                                   : LoaderOutcome::Failed;
+}
+
+// Writes the control and batch files and runs the loader into `table`; false
+// after the failure's box.
+bool load(AppContext& ctx, const QString& path, const QString& table, const QString& columnList)
+{
+    const QString folder = folderOf(ctx);
+    if (!CreateSQLLoaderFile(ctx.dialogs, folder, QStringLiteral("loader.ctl"), path,
+                             QStringLiteral("VESTRA.") + table, columnList, 1)) {
+        ctx.dialogs.info(QStringLiteral("Error creating loader control file!"), kTitleLower);
+        return false;
+    }
+    if (!CreateBatchLoadFile(ctx.dialogs, folder, QStringLiteral("loader.ctl"), folder + QStringLiteral("/loader.bat"))) {
+        ctx.dialogs.info(QStringLiteral("Error creating loader batch file!"), kTitleLower);
+        return false;
+    }
+    switch (runLoader(ctx, folder)) {
+    case LoaderOutcome::NotStarted:
+        ctx.dialogs.info(QStringLiteral("Error executing loader batch file!"), kTitleLower);
+        return false;
+    case LoaderOutcome::Failed:
+        ctx.dialogs.info(kNoDataText, kTitleLower);
+        return false;
+    case LoaderOutcome::Loaded:
+        break;
+    }
+    return true;
+}
+
+// The lines staged in the table; -1 after the failure's box.
+int stagedRows(AppContext& ctx, const QString& table)
+{
+    Query count(ctx.db());
+    if (!count.exec(QStringLiteral("SELECT COUNT(*) AS ROW_COUNT FROM ") + table) || !count.next()) {
+        ctx.dialogs.info(count.lastError().text, kTitle);
+        return -1;
+    }
+    const int rows = count.value(0).toInt();
+    count.finish();
+    if (rows == 0)
+        ctx.dialogs.info(kNoDataText, kTitleLower);
+    return rows;
+}
+
+// One time step with AM or PM in the staging table chooses the 12-hour mask
+// for all of them.
+std::optional<bool> twelveHourMask(AppContext& ctx, const QString& table)
+{
+    Query count(ctx.db());
+    if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UPPER(TIME_STEP) LIKE '%AM%' "
+                                   "OR UPPER(TIME_STEP) LIKE '%PM%'")
+                        .arg(table))
+        || !count.next()) {
+        ctx.dialogs.info(count.lastError().text, kTitle);
+        return std::nullopt;
+    }
+    return count.value(0).toInt() > 0;
+}
+
+bool isDuplicate(const DbError& error)
+{
+    static const QSet<QString> codes = {QStringLiteral("1555"), QStringLiteral("2067"), QStringLiteral("23505")};
+    return codes.contains(error.number) || error.text.contains(QLatin1String("UNIQUE constraint"))
+        || error.text.contains(QLatin1String("duplicate key"));
+}
+
+// Moves the staged rows into BASELINE_DATA with one statement per source
+// column, all in one transaction. False after the failure's box.
+bool transfer(AppContext& ctx, const QStringList& statements, const QList<QVariantList>& values, bool timeSeries)
+{
+    Database& db = ctx.db();
+    useBulkWriteCache(db);
+    Transaction transaction(db);
+    bool ok = transaction.isOpen() && useTextTime(db);
+    for (qsizetype i = 0; ok && i < statements.size(); ++i)
+        ok = db.exec(statements[i], values[i]);
+    if (ok && transaction.commit()) {
+        useBulkWriteCache(db, true);
+        return true;
+    }
+    const DbError error = db.lastError();
+    if (db.inTransaction() || db.transactionAborted())
+        db.rollback();
+    useBulkWriteCache(db, true);
+    QString text;
+    if (error.text == kValueTooLargeText || isDuplicate(error))
+        text = error.text == kValueTooLargeText ? kValueTooLargeText : kDuplicateText;
+    else
+        text = timeSeries ? error.text + QStringLiteral(" Error in data transfer.") : error.text;
+    ctx.dialogs.info(text, kTitle);
+    return false;
+}
+
+// The staging column of each parameter: its id when that is a plain
+// identifier of at most 30 characters not yet taken (without regard to case),
+// else LongPara_<position counted from 0>.
+QStringList stagingNames(const QStringList& ids)
+{
+    QSet<QString> taken{QStringLiteral("TIME_STEP"), QStringLiteral("EVENT_STATUS")};
+    QStringList names;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        QString name = ids[i];
+        if (name.size() > 30 || !isValidIdentifier(name) || taken.contains(name.toUpper()))
+            name = QStringLiteral("LongPara_%1").arg(i + 2);
+        taken.insert(name.toUpper());
+        names << name;
+    }
+    return names;
+}
+
+// Whether every id is a stored PARAMETER_ID, letter case counting; the first
+// missing one is shown in `missingText` (its %1).
+bool parametersExist(AppContext& ctx, const QStringList& ids, const QString& missingText)
+{
+    for (const QString& id : ids) {
+        Query probe(ctx.db());
+        if (!probe.exec(QStringLiteral("SELECT PARAMETER_ID FROM PARAMETERS WHERE PARAMETER_ID=?"), {id})) {
+            ctx.dialogs.info(probe.lastError().text, kTitle);
+            return false;
+        }
+        if (!probe.next()) {
+            ctx.dialogs.info(missingText.arg(id), kTitleLower);
+            return false;
+        }
+        probe.finish();
+    }
+    return true;
+}
+
+void showLogBox(AppContext& ctx)
+{
+    ctx.dialogs.info(QStringLiteral("SQL Loader log file may be viewed at: ") + folderOf(ctx)
+                         + QStringLiteral("/loader.log."),
+                     kTitle);
+}
+
+} // namespace
+
+void BaselineDataImportClick(AppContext& ctx, ImportHost& page)
+{
+    const Answer layout = ctx.dialogs.message(QStringLiteral("Import in Time-Series format (NO = by Parameter)?:"),
+                                              Buttons::YesNoCancel, Icon::None, kTitle);
+    if (layout != Answer::Cancel) {
+        const bool timeSeries = layout == Answer::Yes;
+        const QString reminder =
+            timeSeries ? QStringLiteral("The user must validate that baseline data is in correct format (/TIME_STEP, "
+                                        "EVENT_STATUS, (PARAMETER_ID), (PARAMETER_ID, etc.).  Continue?")
+                       : QStringLiteral("The user must validate that baseline data is in correct format (PARAMETER_ID, "
+                                        "EVENT_STATUS, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY)");
+        if (ctx.dialogs.message(reminder, Buttons::OkCancel, Icon::None, QStringLiteral("Import Format")) == Answer::Ok) {
+            const QString path = OpenFileDialog(ctx.dialogs, QStringLiteral("CSV File (*.csv)|*.csv"),
+                                                QStringLiteral("Select CSV File"), QStringLiteral("csv"));
+            if (!path.isEmpty()) {
+                yieldEvents();
+                ctx.cancelFlag = false;
+                page.setImporting(true);
+                int rowCount = 0;
+                const bool result = ImportBaselineData(ctx, page, path, timeSeries, rowCount);
+                if (result)
+                    ctx.dialogs.info(QString::number(rowCount) + QStringLiteral(" rows imported."),
+                                     QStringLiteral("Baseline Import"));
+                else if (ctx.cancelFlag)
+                    ctx.dialogs.info(QStringLiteral("Import Canceled!"), QStringLiteral("Baseline Import"));
+            }
+        }
+    }
+    page.setImporting(false);
+    page.endProgress();
+}
+
+bool ImportBaselineData(AppContext& ctx, ImportHost& page, const QString& path, bool timeSeries, int& rowCount)
+{
+    yieldEvents();
+    return timeSeries ? ImportBaselineTimeSeries(ctx, page, path, rowCount)
+                      : ImportBaselineByParameter(ctx, path, rowCount);
+}
+
+bool ImportBaselineTimeSeries(AppContext& ctx, ImportHost& page, const QString& path, int& rowCount)
+{
+    SetImportRegistrySettings(ctx.dialogs);
+    SetMousePointer(MousePointer::Hourglass);
+    Database& db = ctx.db();
+    const bool result = [&] {
+        QStringList names;
+        bool hasData = false;
+        QString error;
+        if (!readCsvHeader(path, names, hasData, error)) {
+            ctx.dialogs.info(error, kTitle);
+            return false;
+        }
+        if (!hasData) {
+            ctx.dialogs.info(QStringLiteral("Input file is empty.  Import aborted."), kTitle);
+            return false;
+        }
+        if (names.value(0).toUpper() != QLatin1String("TIME_STEP")) {
+            ctx.dialogs.info(QStringLiteral("'Time_Step' label expected in FIRST column of first header record!"), kTitle);
+            return false;
+        }
+        if (names.value(1).toUpper() != QLatin1String("EVENT_STATUS")) {
+            ctx.dialogs.info(QStringLiteral("'Event_Status' label expected in SECOND column of first header record!"),
+                             kTitle);
+            return false;
+        }
+        page.startProgress(1);
+        const QStringList ids = names.mid(2);
+        if (!parametersExist(ctx, ids,
+                             QStringLiteral("Parameter ID: %1 does not exist (case-sensitive).  Add or Import the "
+                                            "Parameter and try again.")))
+            return false;
+        if (ids.isEmpty()) {
+            ctx.dialogs.info(QStringLiteral("The header names no parameter column."), kTitle);
+            return false;
+        }
+        const QStringList staging = stagingNames(ids);
+        QList<ColumnDef> columns{{QStringLiteral("TIME_STEP"), QStringLiteral("VARCHAR(200)")},
+                                 {QStringLiteral("EVENT_STATUS"), QStringLiteral("VARCHAR(50)")}};
+        for (const QString& name : staging)
+            columns << ColumnDef{name, QStringLiteral("VARCHAR(200)")};
+        if (!dropTableIfExists(db, kTimeSeriesTable) || !createTable(db, kTimeSeriesTable, columns)) {
+            ctx.dialogs.info(db.lastError().text, kTitle);
+            return false;
+        }
+        if (!load(ctx, path, kTimeSeriesTable,
+                  QStringLiteral("(TIME_STEP,EVENT_STATUS,") + staging.join(QLatin1Char(',')) + QLatin1Char(')')))
+            return false;
+        rowCount = stagedRows(ctx, kTimeSeriesTable);
+        if (rowCount <= 0) {
+            rowCount = std::max(rowCount, 0);
+            return false;
+        }
+        const std::optional<bool> twelveHour = twelveHourMask(ctx, kTimeSeriesTable);
+        if (!twelveHour)
+            return false;
+        // One statement per parameter column: the unpivot and the move in one.
+        const QString time = textTimeSql(db.engine(), QStringLiteral("TIME_STEP"), *twelveHour);
+        QStringList statements;
+        QList<QVariantList> values;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            statements << QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, EVENT_STATUS, TIME_STEP, SAMPLE_VALUE, "
+                                         "SAMPLE_QUALITY) SELECT ?, NULLIF(TRIM(EVENT_STATUS), ''), %1, "
+                                         "NULLIF(TRIM(%2), ''), 'Normal' FROM %3")
+                              .arg(time, staging[i], kTimeSeriesTable);
+            values << QVariantList{ids[i].trimmed()};
+        }
+        if (!transfer(ctx, statements, values, true))
+            return false;
+        yieldEvents();
+        return true;
+    }();
+    showLogBox(ctx);
+    ResetMousePointer();
+    return result;
+}
+
+bool ImportBaselineByParameter(AppContext& ctx, const QString& path, int& rowCount)
+{
+    SetImportRegistrySettings(ctx.dialogs);
+    SetMousePointer(MousePointer::Hourglass);
+    Database& db = ctx.db();
+    const bool result = [&] {
+        dropTableIfExists(db, kStagingTable);
+        createTable(db, kStagingTable,
+                    {{QStringLiteral("PARAMETER_ID"), QStringLiteral("VARCHAR(200)")},
+                     {QStringLiteral("EVENT_STATUS"), QStringLiteral("VARCHAR(50)")},
+                     {QStringLiteral("TIME_STEP"), QStringLiteral("VARCHAR(200)")},
+                     {QStringLiteral("SAMPLE_VALUE"), QStringLiteral("VARCHAR(200)")},
+                     {QStringLiteral("SAMPLE_QUALITY"), QStringLiteral("VARCHAR(200)")}});
+        if (!load(ctx, path, kStagingTable,
+                  QStringLiteral("(PARAMETER_ID, EVENT_STATUS, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY)")))
+            return false;
+        rowCount = stagedRows(ctx, kStagingTable);
+        if (rowCount <= 0) {
+            rowCount = std::max(rowCount, 0);
+            return false;
+        }
+        const QStringList ids = [&] {
+            QStringList out;
+            Query list(db);
+            if (list.exec(QStringLiteral("SELECT DISTINCT PARAMETER_ID FROM ") + kStagingTable))
+                while (list.next())
+                    out << list.text(0);
+            return out;
+        }();
+        if (!parametersExist(ctx, ids,
+                             QStringLiteral("Parameter ID: %1 does not exist (case-sensitive)!  Add or Import the "
+                                            "Parameter and try again."))) {
+            dropTableIfExists(db, kStagingTable);
+            return false;
+        }
+        const std::optional<bool> twelveHour = twelveHourMask(ctx, kStagingTable);
+        if (!twelveHour)
+            return false;
+        const QString statement =
+            QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, EVENT_STATUS, TIME_STEP, SAMPLE_VALUE, "
+                           "SAMPLE_QUALITY) SELECT TRIM(PARAMETER_ID), NULLIF(TRIM(EVENT_STATUS), ''), %1, "
+                           "NULLIF(TRIM(SAMPLE_VALUE), ''), NULLIF(TRIM(SAMPLE_QUALITY), '') FROM %2")
+                .arg(textTimeSql(db.engine(), QStringLiteral("TIME_STEP"), *twelveHour), kStagingTable);
+        if (!transfer(ctx, {statement}, {QVariantList{}}, false))
+            return false;
+        dropTableIfExists(db, kStagingTable);
+        return true;
+    }();
+    ResetMousePointer();
+    if (!result)
+        showLogBox(ctx);
+    return result;
+}
+
+} // namespace vestra

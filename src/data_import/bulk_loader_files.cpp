@@ -1,0 +1,86 @@
+#include "data_import/bulk_loader_files.h"
+
+#include "platform/dialogs.h"
+#include "platform/event_yield.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace vestra {
+
+namespace {
+
+// Writes the lines, each ended by CR LF; the error text on failure.
+QString writeLines(const QString& path, const QStringList& lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return file.errorString();
+    for (const QString& line : lines) {
+        if (file.write(line.toUtf8() + "\r\n") < 0)
+            return file.errorString();
+    }
+    file.close();
+    return file.error() == QFileDevice::NoError ? QString() : file.errorString();
+}
+
+} // namespace
+
+QString loaderProgram()
+{
+    const QString configured = qEnvironmentVariable("VESTRA_LOADER");
+    if (!configured.isEmpty())
+        return configured;
+    const QString here = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {here + QLatin1Char('/') + kLoaderName, here + QStringLiteral("/../tools/") + kLoaderName}) {
+        if (QFileInfo(candidate).isExecutable())
+            return QDir::cleanPath(candidate);
+    }
+    const QString onPath = QStandardPaths::findExecutable(kLoaderName);
+    return onPath.isEmpty() ? kLoaderName : onPath;
+}
+
+bool CreateSQLLoaderFile(Dialogs& dialogs, const QString& programFolder, const QString& controlFileName,
+                         const QString& dataFilePath, const QString& tableName, const QString& columnList,
+                         int skipCount)
+{
+    QString path = dataFilePath;
+    path.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QStringList lines{
+        QStringLiteral("options (SKIP=%1, SILENT=(HEADER, FEEDBACK))").arg(skipCount),
+        QStringLiteral("load data"),
+        QStringLiteral(" infile '%1'").arg(path),
+        QStringLiteral(" into table ") + tableName,
+        QStringLiteral(" fields terminated by ','"),
+        QStringLiteral(" optionally enclosed by '\"'"),
+        QStringLiteral(" trailing nullcols"),
+        QStringLiteral(" ") + columnList,
+    };
+    const QString error = writeLines(programFolder + QLatin1Char('/') + controlFileName, lines);
+    if (!error.isEmpty()) {
+        dialogs.info(error, QStringLiteral("Error creating SQL Loader file!"));
+        return false;
+    }
+    yieldEvents();
+    return true;
+}
+
+bool CreateBatchLoadFile(Dialogs& dialogs, const QString& programFolder, const QString& controlFileName,
+                         const QString& batchFilePath)
+{
+    QFile::remove(batchFilePath);
+    const QStringList lines{QStringLiteral("cd \"%1\"").arg(programFolder),
+                            kLoaderName + QStringLiteral(" control=") + controlFileName};
+    const QString error = writeLines(batchFilePath, lines);
+    if (!error.isEmpty()) {
+        dialogs.info(error, QStringLiteral("Error creating batch file!"));
+        return false;
+    }
+    yieldEvents();
+    return true;
+}
+
+} // namespace vestra

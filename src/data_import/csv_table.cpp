@@ -1,0 +1,186 @@
+#include "data_import/csv_table.h"
+
+#include "data_import/csv_tokenizer.h"
+#include "foundation/text_format.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <cstdio>
+
+namespace vestra {
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80-0x9F; the five unassigned
+// codes keep their C1 value.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString decodeCp1252(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+// Numbers as a numeric column of the text driver holds them.
+bool plainNumber(const QString& text)
+{
+    return isNumeric(text);
+}
+
+} // namespace
+
+QString decodeImportText(const QByteArray& bytes)
+{
+    QByteArray body = bytes;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(body);
+    if (!utf8.hasError())
+        return text;
+    return decodeCp1252(bytes);
+}
+
+bool passesNumericTest(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char(',')))
+        return false;
+    t.remove(QLatin1Char(','));
+    return isNumeric(t);
+}
+
+bool readCsvHeader(const QString& path, QStringList& names, bool& hasData, QString& error)
+{
+    names.clear();
+    hasData = false;
+    std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!stream) {
+        error = QStringLiteral("Could not open the file %1.").arg(path);
+        return false;
+    }
+    CsvTokenizer tokenizer(stream);
+    if (!tokenizer.next()) {
+        std::fclose(stream);
+        error = QStringLiteral("The file %1 holds no header line.").arg(path);
+        return false;
+    }
+    for (int i = 0; i < tokenizer.fieldCount(); ++i) {
+        const std::string_view f = tokenizer.field(i);
+        names << decodeImportText(QByteArray(f.data(), static_cast<qsizetype>(f.size()))).trimmed();
+    }
+    hasData = tokenizer.next();
+    std::fclose(stream);
+    return true;
+}
+
+bool CsvTable::load(const QString& path, const QSet<int>& textColumns)
+{
+    m_names.clear();
+    m_rows.clear();
+    m_error.clear();
+    std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!stream) {
+        m_error = QStringLiteral("Could not open the file %1.").arg(path);
+        return false;
+    }
+    // Records are decoded as a whole file would be: UTF-8 unless some byte of
+    // the file is not, then Windows-1252 throughout.
+    QVector<QVector<QByteArray>> records;
+    CsvTokenizer tokenizer(stream);
+    bool utf8 = true;
+    QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    int widest = 0;
+    while (tokenizer.next()) {
+        QVector<QByteArray> fields;
+        for (int i = 0; i < tokenizer.fieldCount(); ++i) {
+            const std::string_view f = tokenizer.field(i);
+            QByteArray bytes(f.data(), static_cast<qsizetype>(f.size()));
+            if (utf8) {
+                const QString decoded = probe(bytes);
+                utf8 = !probe.hasError();
+            }
+            fields << bytes;
+        }
+        widest = std::max(widest, static_cast<int>(fields.size()));
+        records << fields;
+    }
+    std::fclose(stream);
+
+    auto decode = [utf8](QByteArray bytes) {
+        if (!utf8)
+            return decodeCp1252(bytes);
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        return QString::fromUtf8(bytes);
+    };
+    if (records.isEmpty()) {
+        m_error = QStringLiteral("The file %1 holds no header line.").arg(path);
+        return false;
+    }
+    const QVector<QByteArray> header = records.takeFirst();
+    for (int c = 0; c < widest; ++c) {
+        const QString name = c < header.size() ? decode(header[c]).trimmed() : QString();
+        m_names << (name.isEmpty() ? QStringLiteral("F%1").arg(c + 1) : name);
+    }
+
+    m_rows.reserve(records.size());
+    for (int r = 0; r < records.size(); ++r) {
+        QVector<Cell> row(widest);
+        for (int c = 0; c < records[r].size(); ++c) {
+            // An empty field is null, quoted or not, as the text driver reads it.
+            if (records[r][c].isEmpty())
+                continue;
+            row[c].text = decode(records[r][c]);
+            row[c].null = false;
+        }
+        m_rows << row;
+    }
+
+    for (int c = 0; c < widest; ++c) {
+        if (textColumns.contains(c + 1))
+            continue;
+        bool numeric = false;
+        bool mixed = false;
+        for (const auto& row : std::as_const(m_rows)) {
+            if (row[c].null)
+                continue;
+            if (!plainNumber(row[c].text)) {
+                mixed = true;
+                break;
+            }
+            numeric = true;
+        }
+        if (!numeric || mixed)
+            continue;
+        for (auto& row : m_rows) {
+            if (!row[c].null)
+                row[c].text = doubleText(*toNumber(row[c].text));
+        }
+    }
+    return true;
+}
+
+QString CsvTable::raw(int record, int column) const
+{
+    if (record < 0 || record >= m_rows.size() || column < 1 || column > m_names.size())
+        return QString();
+    return m_rows[record][column - 1].text;
+}
+
+bool CsvTable::isNull(int record, int column) const
+{
+    if (record < 0 || record >= m_rows.size() || column < 1 || column > m_names.size())
+        return true;
+    return m_rows[record][column - 1].null;
+}
+
+} // namespace vestra

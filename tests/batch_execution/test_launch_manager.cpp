@@ -1,0 +1,343 @@
+#include "batch_execution/batch_tree.h"
+#include "batch_execution/launch_manager.h"
+#include "batch_execution/log_file.h"
+#include "main_window/launch_manager_page.h"
+#include "support/batch_rows.h"
+#include "support/main_window_fixture.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace vestra;
+using namespace vestra::test;
+
+namespace {
+
+// A main window on a database with two batches: B1 (baseline run 1 and event
+// run 2, run 1 archived) and B2 (runs 3 and 4, both archived), and a batch
+// runner that records what it was asked.
+struct LaunchFixture : MainWindowFixture {
+    LaunchManagerPage* page = nullptr;
+    LaunchManagerHandlers* handlers = nullptr;
+    QTreeWidget* tree = nullptr;
+    QList<BatchToSubmit> submitted;
+
+    bool start(Engine engine)
+    {
+        if (!open(engine))
+            return false;
+        ctx.programFolder = dir->path();
+        page = menu->launchManagerPage;
+        ctx.systemStatus = page->SystemStatus;
+        tree = page->TreeView1;
+        handlers = page->findChild<LaunchManagerHandlers*>();
+        const bool filled = insertBatchRow(db, "B1") && insertBaselineRun(db, "B1", "1") && insertEventRun(db, "B1", "2")
+                            && archiveRun(db, "B1", "1") && insertBatchRow(db, "B2", QString())
+                            && insertBaselineRun(db, "B2", "3") && insertEventRun(db, "B2", "4")
+                            && archiveRun(db, "B2", "3") && archiveRun(db, "B2", "4");
+        if (!filled)
+            return false;
+        menu->LoadTreeView1();
+        // As after the window's load: the commands wait for a click on a node.
+        for (QPushButton* b : {page->SubmitButton, page->AbortBatchButton, page->OpenBatchButton})
+            b->setEnabled(false);
+        return true;
+    }
+
+    // The runner's stand-in: `during` runs while "the batch executes".
+    void runner(bool result, std::function<void()> during = {})
+    {
+        handlers->submitBatch = [this, result, during](BatchToSubmit& batch) {
+            submitted << batch;
+            ctx.batchExecuting = true;
+            if (during)
+                during();
+            ctx.batchExecuting = false;
+            return result;
+        };
+    }
+
+    QTreeWidgetItem* nodeOf(const QString& text)
+    {
+        const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    void click(QTreeWidgetItem* item)
+    {
+        tree->setCurrentItem(item);
+        emit tree->itemClicked(item, 0);
+    }
+    void execute(const QString& nodeText)
+    {
+        QTreeWidgetItem* item = nodeOf(nodeText);
+        QVERIFY2(item, qPrintable(nodeText));
+        click(item);
+        page->SubmitButton->click();
+    }
+    QString logPath(const QString& name) const { return BatchLogFilePath(ctx.programFolder, name); }
+    QStringList logLines(const QString& batchId) const
+    {
+        QFile file(logPath(batchId));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLocal8Bit(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    int archived(const QString& table, const QString& batchId)
+    {
+        return scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BATCH_ID = ?").arg(table), {batchId});
+    }
+};
+
+#define START(f, engine)                                                                                               \
+    LaunchFixture f;                                                                                                   \
+    QVERIFY2(f.start(engine), qPrintable(f.failure()))
+
+} // namespace
+
+class TestLaunchManager : public QObject {
+    Q_OBJECT
+private slots:
+    void refusals_data();
+    void refusals();
+    void completedExecution();
+    void failedExecution_data();
+    void failedExecution();
+    void duringExecution();
+    void batchLogChoice_data();
+    void batchLogChoice();
+    void doubleClick_data();
+    void doubleClick();
+    void safeLogFileNames();
+};
+
+void TestLaunchManager::refusals_data()
+{
+    QTest::addColumn<QString>("node"); // empty: no node selected
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("title");
+    const QString required = "Batch ID required.  Select a Batch.";
+    QTest::newRow("root") << "List of Batches:" << required << "Submit Batch";
+    QTest::newRow("no node") << "" << required << "Submit Batch";
+    QTest::newRow("completed batch") << "B2 ==== Batch Completed ===="
+                                     << "This Batch has already been submitted and has results posted for all Runs."
+                                     << "Submit Batch";
+    QTest::newRow("run node") << "2-EVENT" << "Select a Batch" << "Batch ID Required";
+    QTest::newRow("archived run node") << "1-Baseline ==== Completed ====" << "Select a Batch" << "Batch ID Required";
+    QTest::newRow("detail leaf") << "Pattern ID: PAT1" << "Select a Batch" << "Batch ID Required";
+}
+
+void TestLaunchManager::refusals()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, box);
+    QFETCH(QString, title);
+    START(f, Engine::SQLite);
+    f.runner(true);
+    f.page->SystemStatus->setText("left from before");
+    if (node.isEmpty()) {
+        f.tree->setCurrentItem(nullptr);
+        f.handlers->SubmitButton_Click();
+    } else {
+        f.execute(node);
+    }
+    QCOMPARE(f.dialogs.messages(), QStringList{box});
+    QCOMPARE(f.dialogs.entries()[0].title, title);
+    QCOMPARE(f.dialogs.entries()[0].icon, Icon::Information);
+    QVERIFY(f.submitted.isEmpty());
+    // No log file named after a node's text, nor any other.
+    QCOMPARE(QDir(f.ctx.programFolder).entryList({"Batch-*"}, QDir::Files), QStringList{});
+    if (title == "Submit Batch")
+        QCOMPARE(f.page->SystemStatus->text(), QString());
+}
+
+void TestLaunchManager::completedExecution()
+{
+    START(f, Engine::SQLite);
+    f.ctx.abortFlag = true;
+    bool switched = false;
+    f.runner(true, [&] {
+        switched = !f.page->SubmitButton->isEnabled() && f.page->AbortBatchButton->isEnabled()
+                   && f.page->txtBatchID->text() == "B1" && !f.ctx.abortFlag && f.ctx.currentBatchId == "B1";
+        QVERIFY(archiveRun(f.db, "B1", "2"));
+    });
+    f.execute("B1");
+
+    QCOMPARE(f.submitted.size(), 1);
+    const BatchToSubmit& b = f.submitted[0];
+    QCOMPARE(b.batchId, QStringLiteral("B1"));
+    QCOMPARE(b.locationId, QStringLiteral("L1"));
+    QCOMPARE(b.configurationId, QStringLiteral("Setpoint Algorithm"));
+    QCOMPARE(b.startDate, QStringLiteral("03/07/2010 12:00 am"));
+    QCOMPARE(b.endDate, QStringLiteral("03/08/2010 12:00 am"));
+    QCOMPARE(b.pollingRate, qint16(2));
+    QVERIFY(switched);
+
+    QCOMPARE(f.dialogs.messages(), QStringList{"Batch Processing Completed"});
+    QCOMPARE(f.dialogs.entries()[0].title, QStringLiteral("Batch Submittal"));
+    // The trees were rebuilt and the root selected; the status line cleared.
+    QVERIFY(f.nodeOf("B1 ==== Batch Completed ===="));
+    QCOMPARE(f.tree->currentItem(), f.tree->topLevelItem(0));
+    QCOMPARE(f.page->SystemStatus->text(), QString());
+    QVERIFY(f.page->SubmitButton->isEnabled());
+    QVERIFY(!f.page->AbortBatchButton->isEnabled());
+
+    const QStringList log = f.logLines("B1");
+    QCOMPARE(log.size(), 6);
+    QVERIFY(log[0].startsWith("Submitted: "));
+    QCOMPARE(log.mid(1, 4), (QStringList{"Batch ID: B1", "Location ID: L1", "Start Date: 03/07/2010 12:00 am",
+                                         "End Date: 03/08/2010 12:00 am"}));
+    QVERIFY(log[5].startsWith("Completed: "));
+
+    // A batch without a polling rate goes to the runner with 0.
+    f.runner(true);
+    f.dialogs.clear();
+    f.execute("B1 ==== Batch Completed ====");
+    QCOMPARE(f.submitted.size(), 1);
+    QVERIFY(archiveRun(f.db, "B2", "3") && f.db.exec("DELETE FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = '4'"));
+    f.menu->LoadTreeView1();
+    f.execute("B2");
+    QCOMPARE(f.submitted.size(), 2);
+    QCOMPARE(f.submitted[1].pollingRate, qint16(0));
+}
+
+void TestLaunchManager::failedExecution_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("yes");
+    for (Engine engine : engines()) {
+        QTest::newRow(qPrintable(engineName(engine) + ": Yes deletes the batch's archive")) << engine << true;
+        QTest::newRow(qPrintable(engineName(engine) + ": No keeps it")) << engine << false;
+    }
+}
+
+void TestLaunchManager::failedExecution()
+{
+    QFETCH(Engine, engine);
+    QFETCH(bool, yes);
+    START(f, engine);
+    f.runner(false, [&] { QVERIFY(archiveRun(f.db, "B1", "2")); });
+    f.dialogs.answer(Answer::Ok);
+    f.dialogs.answer(yes ? Answer::Yes : Answer::No);
+    f.execute("B1");
+
+    QCOMPARE(f.dialogs.messages(),
+             (QStringList{"Batch Processing Aborted", "Delete all analysis results archived for this batch?"}));
+    const auto& question = f.dialogs.entries()[1];
+    QCOMPARE(question.title, QStringLiteral("Delete Archived Results?"));
+    QCOMPARE(question.buttons, Buttons::YesNo);
+    QCOMPARE(question.icon, Icon::None);
+    // Earlier executions' results go too; other batches keep theirs.
+    QCOMPARE(f.archived("ANALYSIS_RESULTS_ARCHIVE", "B1"), yes ? 0 : 2);
+    QCOMPARE(f.archived("PARAMETER_TYPE_RESULTS_ARCHIVE", "B1"), yes ? 0 : 2);
+    QCOMPARE(f.archived("ANALYSIS_RESULTS_ARCHIVE", "B2"), 2);
+    QCOMPARE(f.archived("PARAMETER_TYPE_RESULTS_ARCHIVE", "B2"), 2);
+    QVERIFY(f.page->SubmitButton->isEnabled());
+    QVERIFY(!f.page->AbortBatchButton->isEnabled());
+    QVERIFY(f.logLines("B1").last().startsWith("Completed: "));
+}
+
+void TestLaunchManager::duringExecution()
+{
+    START(f, Engine::SQLite);
+    bool commandsStayedOff = false;
+    bool abortStayed = false;
+    f.runner(false, [&] {
+        // Alt+E and the button while the batch executes start nothing.
+        f.handlers->SubmitButton_Click();
+        f.page->SubmitButton->click();
+        // "&Open Batch Info" keeps its state through an execution; a click does not turn it on.
+        f.page->OpenBatchButton->setEnabled(false);
+        f.click(f.nodeOf("B1"));
+        commandsStayedOff = !f.page->SubmitButton->isEnabled() && !f.page->OpenBatchButton->isEnabled();
+        f.page->AbortBatchButton->click();
+        f.click(f.nodeOf("2-EVENT"));
+        abortStayed = f.ctx.abortFlag && !f.page->AbortBatchButton->isEnabled() && !f.page->SubmitButton->isEnabled()
+                      && !f.page->OpenBatchButton->isEnabled();
+    });
+    f.dialogs.answer(Answer::Ok);
+    f.dialogs.answer(Answer::No);
+    f.execute("B1");
+    QCOMPARE(f.submitted.size(), 1);
+    QVERIFY(commandsStayedOff);
+    QVERIFY(abortStayed);
+
+    // Idle again: a click on any node enables both commands.
+    f.page->OpenBatchButton->setEnabled(false);
+    f.click(f.nodeOf("Pattern ID: PAT1"));
+    QVERIFY(f.page->SubmitButton->isEnabled() && f.page->OpenBatchButton->isEnabled());
+
+    // Abort pressed while nothing executes only sets the flag; the next execution clears it.
+    f.handlers->AbortBatchButton_Click();
+    QVERIFY(f.ctx.abortFlag);
+}
+
+void TestLaunchManager::batchLogChoice_data()
+{
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<QString>("folder"); // the folder chosen; empty: cancelled
+    QTest::addColumn<bool>("logging");
+    QTest::newRow("tick, folder chosen") << true << "/tmp/out" << true;
+    QTest::newRow("tick, choice cancelled") << true << "" << false;
+    QTest::newRow("untick") << false << "" << false;
+}
+
+void TestLaunchManager::batchLogChoice()
+{
+    QFETCH(bool, tick);
+    QFETCH(QString, folder);
+    QFETCH(bool, logging);
+    START(f, Engine::SQLite);
+    f.ctx.logResultsFlag = !tick;
+    f.page->BatchLog->setChecked(!tick);
+    if (!folder.isEmpty())
+        f.dialogs.reply(folder);
+    f.page->BatchLog->click();
+    QCOMPARE(f.page->BatchLog->isChecked(), tick);
+    QCOMPARE(f.ctx.logResultsFlag, logging);
+    if (logging)
+        QCOMPARE(f.ctx.logOutputFolder, folder);
+    const int folderDialogs = tick ? 1 : 0;
+    QCOMPARE(f.dialogs.entries().size(), folderDialogs);
+    if (tick)
+        QCOMPARE(f.dialogs.entries()[0].title, QStringLiteral("Select Output Folder"));
+}
+
+void TestLaunchManager::doubleClick_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("completed batch: the bare id") << "B2 ==== Batch Completed ====" << "B2";
+    QTest::newRow("batch") << "B1" << "B1";
+    QTest::newRow("root") << "List of Batches:" << "before";
+    QTest::newRow("run") << "2-EVENT" << "before";
+    QTest::newRow("archived run") << "1-Baseline ==== Completed ====" << "before";
+    QTest::newRow("leaf") << "Contaminant ID: CN" << "before";
+}
+
+void TestLaunchManager::doubleClick()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, shown);
+    START(f, Engine::SQLite);
+    f.page->txtBatchID->setText("before");
+    QTreeWidgetItem* item = f.nodeOf(node);
+    QVERIFY(item);
+    f.tree->setCurrentItem(item);
+    emit f.tree->itemDoubleClicked(item, 0);
+    QCOMPARE(f.page->txtBatchID->text(), shown);
+    QVERIFY(f.dialogs.entries().isEmpty());
+}
+
+void TestLaunchManager::safeLogFileNames()
+{
+    QCOMPARE(BatchLogFilePath("/p", "B1"), QStringLiteral("/p/Batch-B1.txt"));
+    QCOMPARE(BatchLogFilePath("/p", "../x/y\\z:*"), QStringLiteral("/p/Batch-.._x_y_z__.txt"));
+}
+
+QTEST_MAIN(TestLaunchManager)
+#include "test_launch_manager.moc"

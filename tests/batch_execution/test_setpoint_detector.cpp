@@ -1,0 +1,274 @@
+#include "batch_execution/setpoint_detector.h"
+
+#include "batch_execution/results_archive.h"
+#include "platform/event_yield.h"
+#include "support/batch_fixture.h"
+#include "batch_execution/results_fixture.h"
+
+#include <QLabel>
+#include <QTest>
+#include <functional>
+
+using namespace vestra;
+using namespace vestra::test;
+
+namespace {
+
+const QDateTime kWindowEnd(QDate(2010, 3, 7), QTime(23, 59));
+
+// Setpoints of a parameter; an empty text leaves that side unset.
+bool setSetpoints(Database& db, const QString& parameter, const QString& lo, const QString& hi)
+{
+    const auto number = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s.toDouble()); };
+    return db.exec(QStringLiteral("UPDATE PARAMETERS SET SETPOINT_LO = ?, SETPOINT_HI = ? WHERE PARAMETER_ID = ?"),
+                   {number(lo), number(hi), parameter});
+}
+
+// A parameter of L1 with its type.
+bool addParameter(Database& db, const QString& parameter, const QString& type)
+{
+    return db.exec(QStringLiteral("INSERT INTO PARAMETERS (PARAMETER_ID, PARAMETER_NAME, PARAMETER_TYPE_ID) "
+                                  "VALUES (?, ?, ?)"),
+                   {parameter, parameter, type}) &&
+           db.exec(QStringLiteral("INSERT INTO LOCATION_PARAMETERS VALUES ('L1', ?)"), {parameter});
+}
+
+} // namespace
+
+// Runs the detector over 03/07/2010 with the status line texts recorded: the
+// text standing at each yield (then cleared, so that a repeated message counts
+// again) and at the end.
+struct DetectorRun {
+    explicit DetectorRun(BatchLibrary& lib) : lib(lib) {}
+
+    bool operator()(std::function<void(int)> onYield = {})
+    {
+        QLabel label;
+        lib.ctx.systemStatus = &label;
+        const auto take = [&] {
+            if (!label.text().isEmpty())
+                status << label.text();
+            label.clear();
+            lib.ctx.statusHold = false;
+        };
+        int yields = 0;
+        const YieldHook previous = setYieldHook([&] {
+            take();
+            if (onYield)
+                onYield(++yields);
+        });
+        const bool ok = RunSetpointAlgorithm(lib.ctx, QStringLiteral("L1"), kDay, kWindowEnd);
+        take();
+        setYieldHook(previous);
+        lib.ctx.systemStatus = nullptr;
+        return ok;
+    }
+
+    BatchLibrary& lib;
+    QStringList status;
+};
+
+class TestSetpointDetector : public QObject {
+    Q_OBJECT
+
+private slots:
+    void strictTest_data() { addEngineRows(); }
+
+    // LO 1 / HI 5: only the values outside raise an alarm; every step gets a row.
+    void strictTest()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
+        const QStringList values{"1", "3", "5", "0.5", "6"};
+        for (int i = 0; i < values.size(); ++i)
+            QVERIFY(addSample(lib.db, "P_CL", at(2 * i), values[i]));
+        // Samples outside the window take no part.
+        QVERIFY(addSample(lib.db, "P_CL", kDay.addSecs(-60), "9"));
+        QVERIFY(addSample(lib.db, "P_CL", kWindowEnd.addSecs(60), "9"));
+        DetectorRun run(lib);
+        QVERIFY(run());
+        QCOMPARE(liveResults(lib.db), (QStringList{"00:00:00 0 0", "00:02:00 0 0", "00:04:00 0 0", "00:06:00 1 1",
+                                               "00:08:00 1 1"}));
+        QCOMPARE(liveTypes(lib.db), (QStringList{"00:06:00 CL", "00:08:00 CL"}));
+        QVERIFY2(run.status.isEmpty(), qPrintable(run.status.join('|')));
+    }
+
+    // One sample of P_CL at 00:00 with its setpoints; whether it alarms.
+    void setpointRules_data()
+    {
+        QTest::addColumn<QString>("lo");
+        QTest::addColumn<QString>("hi");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("alarm");
+        QTest::newRow("equal to LO") << "1" << "5" << "1" << false;
+        QTest::newRow("just below LO") << "1" << "5" << "0.99" << true;
+        QTest::newRow("equal to HI") << "1" << "5" << "5" << false;
+        QTest::newRow("just above HI") << "1" << "5" << "5.01" << true;
+        QTest::newRow("only LO, below") << "1" << "" << "0.5" << true;
+        QTest::newRow("only LO, far above") << "1" << "" << "1000" << false;
+        QTest::newRow("only HI, above") << "" << "5" << "6" << true;
+        QTest::newRow("only HI, far below") << "" << "5" << "-1000" << false;
+        QTest::newRow("no setpoints") << "" << "" << "-1000" << false;
+        QTest::newRow("no setpoints, not a number") << "" << "" << "n/a" << false;
+        QTest::newRow("empty value") << "1" << "5" << "" << false;
+        QTest::newRow("blank value") << "1" << "5" << "   " << false;
+        QTest::newRow("value with blanks") << "1" << "5" << " 7 " << true;
+        QTest::newRow("LO above HI, not a number") << "5" << "1" << "n/a" << false;
+    }
+
+    void setpointRules()
+    {
+        QFETCH(QString, lo);
+        QFETCH(QString, hi);
+        QFETCH(QString, value);
+        QFETCH(bool, alarm);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QVERIFY(setSetpoints(lib.db, "P_CL", lo, hi));
+        QVERIFY(addSample(lib.db, "P_CL", at(0), value));
+        DetectorRun run(lib);
+        QVERIFY(run());
+        QCOMPARE(liveResults(lib.db), QStringList{alarm ? "00:00:00 1 1" : "00:00:00 0 0"});
+        QCOMPARE(liveTypes(lib.db), alarm ? QStringList{"00:00:00 CL"} : QStringList{});
+    }
+
+    void typesInAlarm_data() { addEngineRows(); }
+
+    // Two parameters of one type give one row; types in the order of their first
+    // alarm (parameters of a step are read by PARAMETER_ID).
+    void typesInAlarm()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(addParameter(lib.db, "P_CL2", "CL"));
+        QVERIFY(addParameter(lib.db, "P_A_TURB", "TURB"));
+        for (const char* p : {"P_CL", "P_CL2", "P_PH", "P_A_TURB"})
+            QVERIFY(setSetpoints(lib.db, p, "1", "5"));
+        QVERIFY(addSample(lib.db, "P_CL", at(0), "9"));
+        QVERIFY(addSample(lib.db, "P_CL2", at(0), "0"));
+        QVERIFY(addSample(lib.db, "P_PH", at(0), "3"));
+        QVERIFY(addSample(lib.db, "P_A_TURB", at(2), "2"));
+        QVERIFY(addSample(lib.db, "P_CL", at(2), "-1"));
+        QVERIFY(addSample(lib.db, "P_PH", at(2), "8"));
+        QVERIFY(addSample(lib.db, "P_A_TURB", at(4), "7"));
+        QVERIFY(addSample(lib.db, "P_PH", at(4), "8"));
+        DetectorRun run(lib);
+        QVERIFY(run());
+        QCOMPARE(liveResults(lib.db), (QStringList{"00:00:00 1 1", "00:02:00 1 1", "00:04:00 1 1"}));
+        QCOMPARE(liveTypes(lib.db),
+                 (QStringList{"00:00:00 CL", "00:02:00 CL", "00:02:00 PH", "00:04:00 TURB", "00:04:00 PH"}));
+    }
+
+    void loNotBelowHi_data() { addEngineRows(); }
+
+    // The message for every row of the parameter that has a value; no alarm.
+    void loNotBelowHi()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(setSetpoints(lib.db, "P_CL", "3", "3"));
+        QVERIFY(setSetpoints(lib.db, "P_PH", "1", "5"));
+        QVERIFY(addSample(lib.db, "P_CL", at(0), "0"));
+        QVERIFY(addSample(lib.db, "P_CL", at(2), ""));
+        QVERIFY(addSample(lib.db, "P_CL", at(4), "10"));
+        QVERIFY(addSample(lib.db, "P_PH", at(4), "9"));
+        DetectorRun run(lib);
+        QVERIFY(run());
+        const QString message = "Parameter ID: P_CL. LO setpoint values must be less than the HI setpoint value.";
+        QCOMPARE(run.status, (QStringList{message, message}));
+        QCOMPARE(liveResults(lib.db), (QStringList{"00:00:00 0 0", "00:02:00 0 0", "00:04:00 1 1"}));
+        QCOMPARE(liveTypes(lib.db), QStringList{"00:04:00 PH"});
+    }
+
+    void secondsFormOneStep_data() { addEngineRows(); }
+
+    // Samples seconds apart within a minute are one step, written at the minute.
+    void secondsFormOneStep()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
+        QVERIFY(setSetpoints(lib.db, "P_PH", "1", "5"));
+        QVERIFY(addSample(lib.db, "P_CL", at(1, 10), "9"));
+        QVERIFY(addSample(lib.db, "P_PH", at(1, 40), "9"));
+        QVERIFY(addSample(lib.db, "P_CL", at(2, 5), "3"));
+        DetectorRun run(lib);
+        QVERIFY(run());
+        QCOMPARE(liveResults(lib.db), (QStringList{"00:01:00 1 1", "00:02:00 0 0"}));
+        QCOMPARE(liveTypes(lib.db), (QStringList{"00:01:00 CL", "00:01:00 PH"}));
+    }
+
+    void failures_data() { addEngineRows(); }
+
+    // No samples, a value that cannot be compared, no VESTRA tool, a type
+    // missing: false with the message; rows of an earlier run are gone either way.
+    void failures()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
+        QVERIFY(lib.db.exec("INSERT INTO ANALYSIS_RESULTS VALUES ('VESTRA', 'L1', ?, NULL, '1', 1)", {at(600)}));
+        QVERIFY(lib.db.exec("INSERT INTO PARAMETER_TYPE_RESULTS VALUES ('VESTRA', 'L1', ?, 'CL')", {at(600)}));
+
+        // Samples of another location's window do not count.
+        QVERIFY(addSample(lib.db, "P_CL", kDay.addDays(1), "3"));
+        DetectorRun none(lib);
+        QVERIFY(!none());
+        QCOMPARE(none.status, QStringList{"Sample Data has not been posted!"});
+        QCOMPARE(liveResults(lib.db), QStringList{});
+        QCOMPARE(liveTypes(lib.db), QStringList{});
+
+        // A value that is not a number on a parameter with setpoints ends the
+        // run; the steps before it stay written.
+        QVERIFY(addSample(lib.db, "P_CL", at(0), "7"));
+        QVERIFY(addSample(lib.db, "P_CL", at(2), "high"));
+        QVERIFY(addSample(lib.db, "P_CL", at(4), "3"));
+        DetectorRun mismatch(lib);
+        QVERIFY(!mismatch());
+        QCOMPARE(mismatch.status, QStringList{"Type mismatch"});
+        QCOMPARE(liveResults(lib.db), QStringList{"00:00:00 1 1"});
+
+        // Without the VESTRA tool no result row can be written: the run fails.
+        QVERIFY(lib.db.exec("UPDATE ANALYSIS_SAMPLES SET SAMPLE_VALUE = '3' WHERE SAMPLE_VALUE = 'high'"));
+        QVERIFY(EmptyResultTables(lib.db));
+        QVERIFY(lib.db.exec("DELETE FROM APPLICATIONS WHERE APPLICATION_ID = 'VESTRA'"));
+        DetectorRun noTool(lib);
+        QVERIFY(!noTool());
+        QCOMPARE(noTool.status,
+                 QStringList{"Results not posted.  Confirm that VESTRA has been added to APPLICATIONS table."});
+        QCOMPARE(liveResults(lib.db), QStringList{});
+
+        // A parameter in alarm without a type ends the run.
+        QVERIFY(lib.db.exec("INSERT INTO APPLICATIONS VALUES ('VESTRA', 'VESTRA')"));
+        QVERIFY(addParameter(lib.db, "P_NOTYPE", ""));
+        QVERIFY(setSetpoints(lib.db, "P_NOTYPE", "1", "5"));
+        QVERIFY(addSample(lib.db, "P_NOTYPE", at(2), "9"));
+        DetectorRun noType(lib);
+        QVERIFY(!noType());
+        QCOMPARE(noType.status, QStringList{"Invalid use of Null"});
+        QCOMPARE(liveResults(lib.db), QStringList{"00:00:00 1 1"});
+    }
+
+    void abort_data() { addEngineRows(); }
+
+    // The abort flag is tested after each row: the current step is not written.
+    void abort()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(addSample(lib.db, "P_CL", at(2 * i), "9"));
+            QVERIFY(addSample(lib.db, "P_PH", at(2 * i), "9"));
+        }
+        DetectorRun run(lib);
+        // Yield 1 follows the read; yield 4 the first row of the second step.
+        QVERIFY(!run([&](int yields) { lib.ctx.abortFlag = yields == 4; }));
+        QCOMPARE(liveResults(lib.db), QStringList{"00:00:00 1 1"});
+        QCOMPARE(liveTypes(lib.db), QStringList{"00:00:00 CL"});
+        QVERIFY(run.status.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSetpointDetector)
+#include "test_setpoint_detector.moc"

@@ -1,0 +1,301 @@
+#include "data_import/baseline_import.h"
+#include "data_import/bulk_loader_files.h"
+#include "data_import/import_fixture.h"
+#include "foundation/settings.h"
+#include "platform/schema.h"
+
+#include <QDateTime>
+#include <QDir>
+
+using namespace vestra;
+
+namespace {
+
+const QString kLongId = QStringLiteral("P_ABCDEFGHIJKLMNOPQRSTUVWXYZ_31");
+
+// A database of the engine as the program would have it, with the settings
+// the loader finds its account in, and the loader of this build.
+struct BaselineFixture {
+    std::unique_ptr<QTemporaryDir> dir = test::tempDir();
+    RecordingDialogs dialogs;
+    AppContext ctx{dialogs, SettingsStore(dir->filePath(QStringLiteral("settings.ini")))};
+    Database db;
+    test::TestHost host;
+    QString failure;
+
+    bool open(Engine engine)
+    {
+        if (engine == Engine::PostgreSQL && !test::postgresConfigured()) {
+            failure = QStringLiteral("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");
+            return false;
+        }
+        const QString name = test::newDatabaseName(engine, *dir);
+        if (name.isEmpty() || !test::openNamed(db, name) || !ensureSchema(db)) {
+            failure = db.lastError().text;
+            return false;
+        }
+        ctx.sharedConnection = &db;
+        ctx.programFolder = dir->path();
+        ctx.settings.Server = name;
+        host.ctx = &ctx;
+        Settings stored;
+        stored.Server = QStringLiteral("not this one");
+        stored.Username = test::postgresUser();
+        stored.Password = test::postgresPassword();
+        SaveSettings(stored, ctx.settingsStore);
+        qputenv("VESTRA_SETTINGS", ctx.settingsStore.filePath().toLocal8Bit());
+        qputenv("VESTRA_REGISTRY", dir->filePath(QStringLiteral("registry.ini")).toLocal8Bit());
+        qputenv("VESTRA_LOADER", test::toolPath(kLoaderName).toLocal8Bit());
+        for (const QString& id : {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
+                                  QStringLiteral("P4"), kLongId})
+            if (!db.exec(QStringLiteral("INSERT INTO PARAMETERS (PARAMETER_ID, PARAMETER_NAME) VALUES (?, ?)"),
+                         {id, id + QStringLiteral(" name")}))
+                return false;
+        return true;
+    }
+
+    QString file(const QStringList& lines, const QString& name = QStringLiteral("baseline.csv"))
+    {
+        const QString path = dir->filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        for (const QString& line : lines)
+            f.write(line.toUtf8() + "\r\n");
+        return path;
+    }
+
+    // Runs the button's dialogue: the layout answer, OK, and the file.
+    void click(bool timeSeries, const QString& path)
+    {
+        dialogs.answer(timeSeries ? Answer::Yes : Answer::No);
+        dialogs.answer(Answer::Ok);
+        dialogs.reply(path);
+        BaselineDataImportClick(ctx, host);
+    }
+
+    // The boxes after the two questions.
+    QStringList boxes() const { return dialogs.messages().mid(2); }
+    int baselineRows() { return test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA")); }
+    QString logBox() const
+    {
+        return QStringLiteral("SQL Loader log file may be viewed at: ") + dir->path() + QStringLiteral("/loader.log.");
+    }
+};
+
+#define OPEN_BASELINE(x, engine) QVERIFY2((x).open(engine), qPrintable((x).failure))
+
+QString stamp(int minutes, bool twelveHour = true)
+{
+    const QDateTime t = QDateTime(QDate(2008, 3, 1), QTime(0, 0)).addSecs(qint64(minutes) * 60);
+    return t.toString(twelveHour ? QStringLiteral("MM/dd/yyyy hh:mm AP") : QStringLiteral("MM/dd/yyyy HH:mm"));
+}
+
+QStringList timeSeriesLines(int count, const QStringList& ids)
+{
+    QStringList lines{QStringLiteral(" time_step ,Event_Status,") + ids.join(QLatin1Char(','))};
+    for (int i = 0; i < count; ++i) {
+        QStringList cells{stamp(i * 15), QStringLiteral("0")};
+        for (qsizetype p = 0; p < ids.size(); ++p)
+            cells << QString::number(i + p / 10.0);
+        lines << cells.join(QLatin1Char(','));
+    }
+    return lines;
+}
+
+QStringList byParameterLines(int steps, const QStringList& ids)
+{
+    QStringList lines{QStringLiteral("ID,STATUS,TIME,VALUE,QUALITY")};
+    for (int i = 0; i < steps; ++i)
+        for (const QString& id : ids)
+            lines << QStringLiteral("%1,0,%2,%3,Normal").arg(id, stamp(i * 15)).arg(i);
+    return lines;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+class TestBaselineImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loaderFiles()
+    {
+        auto dir = test::tempDir();
+        RecordingDialogs dialogs;
+        QVERIFY(CreateSQLLoaderFile(dialogs, dir->path(), "loader.ctl", "/data/O'Brien/base.csv",
+                                    "VESTRA.BASELINE_DATA_TEMP",
+                                    "(PARAMETER_ID, EVENT_STATUS, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY)", 1));
+        QCOMPARE(readAll(dir->filePath("loader.ctl")),
+                 QByteArray("options (SKIP=1, SILENT=(HEADER, FEEDBACK))\r\n"
+                            "load data\r\n"
+                            " infile '/data/O''Brien/base.csv'\r\n"
+                            " into table VESTRA.BASELINE_DATA_TEMP\r\n"
+                            " fields terminated by ','\r\n"
+                            " optionally enclosed by '\"'\r\n"
+                            " trailing nullcols\r\n"
+                            " (PARAMETER_ID, EVENT_STATUS, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY)\r\n"));
+        // A second, shorter file leaves nothing of the first behind.
+        QVERIFY(CreateSQLLoaderFile(dialogs, dir->path(), "loader.ctl", "/d/b.csv", "VESTRA.BASELINE_DATA_TSTEMP",
+                                    "(TIME_STEP,EVENT_STATUS,P1,P2)", 1));
+        QVERIFY(readAll(dir->filePath("loader.ctl")).endsWith("\r\n trailing nullcols\r\n (TIME_STEP,EVENT_STATUS,P1,P2)\r\n"));
+
+        QVERIFY(CreateBatchLoadFile(dialogs, dir->path(), "loader.ctl", dir->filePath("loader.bat")));
+        QCOMPARE(readAll(dir->filePath("loader.bat")),
+                 ("cd \"" + dir->path() + "\"\r\nvestra_loader control=loader.ctl\r\n").toUtf8());
+        QVERIFY(!CreateSQLLoaderFile(dialogs, "/nonexistent/folder", "loader.ctl", "x", "T", "(A)", 1));
+        QCOMPARE(dialogs.entries().last().title, QStringLiteral("Error creating SQL Loader file!"));
+    }
+
+    void timeSeriesFile_data() { test::addEngineRows(); }
+    void timeSeriesFile()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        x.ctx.settings.Password = QStringLiteral("s3cret-pass");
+        x.click(true, x.file(timeSeriesLines(96, {"P1", "P2", "P3", "P4"})));
+        QCOMPARE(x.boxes(), (QStringList{x.logBox(), "96 rows imported."}));
+        QCOMPARE(x.dialogs.entries().last().title, QStringLiteral("Baseline Import"));
+        QCOMPARE(x.baselineRows(), 384);
+        QCOMPARE(test::firstColumn(x.db, "SELECT SAMPLE_VALUE || '|' || SAMPLE_QUALITY || '|' || EVENT_STATUS FROM "
+                                         "BASELINE_DATA WHERE PARAMETER_ID = 'P2' AND TIME_STEP = ?",
+                                   {QDateTime(QDate(2008, 3, 1), QTime(13, 15))}),
+                 QStringList{"53.1|Normal|0"});
+        QVERIFY(!readAll(x.dir->filePath("loader.bat")).contains("s3cret"));
+        QVERIFY(!readAll(x.dir->filePath("loader.ctl")).contains("s3cret"));
+        QVERIFY(readAll(x.dir->filePath("loader.ctl")).endsWith(" (TIME_STEP,EVENT_STATUS,P1,P2,P3,P4)\r\n"));
+    }
+
+    void byParameterFile_data() { test::addEngineRows(); }
+    void byParameterFile()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        x.click(false, x.file(byParameterLines(96, {"P1", "P2", "P3", "P4"})));
+        QCOMPARE(x.boxes(), QStringList{"384 rows imported."});
+        QCOMPARE(x.baselineRows(), 384);
+        QVERIFY(!tableExists(x.db, "BASELINE_DATA_TEMP"));
+    }
+
+    void refusedFiles_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("message");
+        for (const Engine engine : test::engines()) {
+            const char* e = engine == Engine::SQLite ? "sqlite" : "postgresql";
+            QTest::addRow("%s: parameter in another case", e)
+                << engine << timeSeriesLines(3, {"P1", "p1"})
+                << "Parameter ID: p1 does not exist (case-sensitive).  Add or Import the Parameter and try again.";
+            QTest::addRow("%s: header only", e) << engine << timeSeriesLines(0, {"P1"})
+                                                << "Input file is empty.  Import aborted.";
+            QTest::addRow("%s: wrong first name", e)
+                << engine << QStringList{"TIME,EVENT_STATUS,P1", "03/01/2008 01:00 AM,0,1"}
+                << "'Time_Step' label expected in FIRST column of first header record!";
+        }
+    }
+    void refusedFiles()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, message);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        x.click(true, x.file(lines));
+        QCOMPARE(x.boxes(), (QStringList{message, x.logBox()}));
+        QCOMPARE(x.baselineRows(), 0);
+    }
+
+    void longIdStagedUnderItsPosition_data() { test::addEngineRows(); }
+    void longIdStagedUnderItsPosition()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        x.click(true, x.file(timeSeriesLines(4, {kLongId, "P1"})));
+        QCOMPARE(x.boxes(), (QStringList{x.logBox(), "4 rows imported."}));
+        QVERIFY(readAll(x.dir->filePath("loader.ctl")).endsWith(" (TIME_STEP,EVENT_STATUS,LongPara_2,P1)\r\n"));
+        QCOMPARE(test::scalar(x.db, "SELECT COUNT(*) FROM BASELINE_DATA WHERE PARAMETER_ID = ?", {kLongId}), 4);
+    }
+
+    void maskFromOnePmStep_data() { test::addEngineRows(); }
+    void maskFromOnePmStep()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        x.click(true, x.file({"TIME_STEP,EVENT_STATUS,P1", "03/01/2008 11:00,0,1", "03/01/2008 01:00 PM,0,2",
+                              "03/01/2008 13:00,0,3"}));
+        QCOMPARE(x.boxes().size(), 2);
+        QVERIFY2(x.boxes().first().endsWith(" Error in data transfer."), qPrintable(x.boxes().first()));
+        QCOMPARE(x.baselineRows(), 0);
+    }
+
+    void sameFileTwice_data() { test::addEngineRows(); }
+    void sameFileTwice()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        const QStringList ts = timeSeriesLines(8, {"P1", "P2"});
+        x.click(true, x.file(ts));
+        QCOMPARE(x.baselineRows(), 16);
+        for (const bool timeSeries : {true, false}) {
+            x.dialogs.clear();
+            x.click(timeSeries, x.file(timeSeries ? ts : byParameterLines(8, {"P1"})));
+            QCOMPARE(x.boxes(), (QStringList{"Error during import.  Duplicate parameter/timestep data could not be "
+                                             "imported.",
+                                             x.logBox()}));
+            QCOMPARE(x.baselineRows(), 16);
+        }
+    }
+
+    void tooWideValueRejected_data() { test::addEngineRows(); }
+    void tooWideValueRejected()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        QStringList lines = timeSeriesLines(5, {"P1"});
+        lines[3] = stamp(30) + ",0," + QString(201, '9');
+        x.click(true, x.file(lines));
+        QCOMPARE(x.boxes(), (QStringList{"No Baseline Data Imported!", x.logBox()}));
+        QCOMPARE(x.baselineRows(), 0);
+        QCOMPARE(readAll(x.dir->filePath("loader.bad")), (lines[3] + "\n").toUtf8());
+        QVERIFY(readAll(x.dir->filePath("loader.log")).contains("Rejected"));
+    }
+
+    void noLoader()
+    {
+        BaselineFixture x;
+        OPEN_BASELINE(x, Engine::SQLite);
+        qputenv("VESTRA_LOADER", x.dir->filePath("missing_loader").toLocal8Bit());
+        x.click(false, x.file(byParameterLines(2, {"P1"})));
+        QCOMPARE(x.boxes(), (QStringList{"Error executing loader batch file!", x.logBox()}));
+    }
+
+    void cancelledDialogue()
+    {
+        BaselineFixture x;
+        OPEN_BASELINE(x, Engine::SQLite);
+        x.dialogs.answer(Answer::Cancel);
+        BaselineDataImportClick(x.ctx, x.host);
+        x.dialogs.answer(Answer::Yes);
+        x.dialogs.answer(Answer::Cancel);
+        BaselineDataImportClick(x.ctx, x.host);
+        QCOMPARE(x.dialogs.messages().size(), 3);
+        QCOMPARE(x.dialogs.entries().at(2).text,
+                 QStringLiteral("The user must validate that baseline data is in correct format (/TIME_STEP, "
+                                "EVENT_STATUS, (PARAMETER_ID), (PARAMETER_ID, etc.).  Continue?"));
+    }
+};
+
+QTEST_MAIN(TestBaselineImport)
+#include "test_baseline_import.moc"
