@@ -56,11 +56,16 @@ std::optional<std::pair<QDateTime, QDateTime>> reachableSteps(AppContext& ctx, c
         failed = true;
         return std::nullopt;
     }
-    const qint64 steps = q.value(0).toLongLong() + 2;
+    // The event's steps and the one after them lie before lastReached; the
+    // window opens on the day EDSStart days before the event's first step and
+    // closes at the end of the day EDSEnd days after its last. An hour either
+    // side allows for a change of clocks.
     const qint64 day = 24 * 3600;
-    const QDateTime from = run.eventStart.addSecs(-qint64(*s.EDSStart * day) - day);
-    const QDateTime to = run.eventStart.addSecs(steps * batch.pollingRate * 60 + qint64(*s.EDSEnd * day) + day);
-    return std::make_pair(from, to);
+    const qint64 hour = 3600;
+    const QDateTime lastReached = run.eventStart.addSecs((q.value(0).toLongLong() + 1) * batch.pollingRate * 60);
+    const QDateTime opening(run.eventStart.addSecs(-qint64(*s.EDSStart * day)).date(), QTime(0, 0));
+    const QDateTime closing(lastReached.addSecs(qint64(*s.EDSEnd * day)).date(), QTime(23, 59));
+    return std::make_pair(opening.addSecs(-hour), std::max(lastReached, closing).addSecs(hour));
 }
 
 // The run starts from the baseline snapshot with every event mark cleared,
