@@ -71,7 +71,17 @@ public:
 
 RunPostings runPostings()
 {
-    return {PostBaselineDataByInterval, PostEventData};
+    // Through lambdas: the routines carry a further optional argument.
+    return {[](AppContext& ctx, const QString& batchId, const QString& locationId, QDateTime& start, QDateTime& end,
+               bool interactive, int pollingRate) {
+                return PostBaselineDataByInterval(ctx, batchId, locationId, start, end, interactive, pollingRate);
+            },
+            [](AppContext& ctx, const QString& batchId, const QString& runId, const QString& locationId,
+               const QDateTime& startEvent, const QString& patternId, const QString& contaminantId,
+               const QString& concentration, const QString& peakExt, bool interactive) {
+                return PostEventData(ctx, batchId, runId, locationId, startEvent, patternId, contaminantId,
+                                     concentration, peakExt, interactive);
+            }};
 }
 
 bool ExportRunDataWithSamples(AppContext& ctx, ExportProgress& progress, QTreeWidget& tree, const QString& folder,
