@@ -36,13 +36,14 @@ inline const QString kNoSampleDataText = QStringLiteral("No sample data for this
 // status of a step reaches all its rows ('-1' over '1'). Refills the snapshot
 // ANALYSIS_SAMPLE_BASE with the result and records pollingRate as the batch's
 // POLLING_RATE.
-// startDate comes back as the first grid step; endDate, when locationId is not
-// empty, as the last posted step. An empty locationId posts every parameter of
-// BASELINE_DATA and leaves endDate and the batch alone.
-// Failures go to boxes titled "Post Baseline Data" when interactive, else to the
-// status line ("BAD") and the batch log of batchId. A failure leaves both
-// tables empty. While a batch executes, the abort flag ends the posting at the
-// next step without readings (false, no message).
+// On success startDate comes back as the first grid step and endDate, when
+// locationId is not empty, as the last posted step. An empty locationId posts
+// every parameter of BASELINE_DATA and leaves endDate and the batch alone.
+// A pollingRate below 1 is refused. Failures go to boxes titled "Post Baseline
+// Data" when interactive, else to the status line ("BAD") and the batch log of
+// batchId; a failure leaves both tables empty and the abort flag as it was.
+// While a batch executes, the abort flag ends the posting at the next step
+// without readings (false, no message).
 bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const QString& locationId,
                                 QDateTime& startDate, QDateTime& endDate, bool interactive, int pollingRate,
                                 const SampleRoutineOptions& options = {});
@@ -63,8 +64,8 @@ std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString&
 // startDate and endDate as they are stored (no grid, Null and 'NA' readings
 // kept), spreads the event status of each time step to all its rows, refills
 // ANALYSIS_SAMPLE_BASE, and sets the batch's START_DATE to midnight of the
-// first posted day and its POLLING_RATE to 0. startDate and endDate come back
-// as the first and last posted time steps. Failures are reported as by
+// first posted day and its POLLING_RATE to 0. On success startDate and endDate
+// come back as the first and last posted time steps. Failures are reported as by
 // PostBaselineDataByInterval; a failure leaves both tables empty and the batch
 // untouched.
 bool PostBaselineDataByDateRange(AppContext& ctx, const QString& batchId, const QString& locationId,

@@ -12,6 +12,9 @@
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
 
+#include <optional>
+#include <utility>
+
 namespace vestra {
 
 namespace {
@@ -36,18 +39,63 @@ bool postBaseline(AppContext& ctx, BatchExecution& batch)
                                       batch.pollingRate);
 }
 
-// The run starts from the baseline snapshot with every event mark cleared,
-// with nothing left in the result tables by a run that did not finish.
-bool reloadSnapshot(Database& db, bool baseline)
+// The time steps of the snapshot an event run can reach, when they can be
+// told before the event is simulated: on the polling grid every step has its
+// rows, so the event covers the profile's steps from the first step at or
+// after its start, and the screening window lies within the days EDSStart
+// before and EDSEnd after them. Empty: the whole snapshot.
+std::optional<std::pair<QDateTime, QDateTime>> reachableSteps(AppContext& ctx, const BatchExecution& batch,
+                                                                const BatchRun& run, bool& failed)
 {
+    failed = false;
+    const Settings& s = ctx.settings;
+    if (batch.pollingRate <= 0 || !run.eventStart.isValid() || !s.EDSStart || !s.EDSEnd)
+        return std::nullopt;
+    Query q(ctx.db());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM PATTERNS WHERE PATTERN_ID = ?"), {run.patternId}) || !q.next()) {
+        failed = true;
+        return std::nullopt;
+    }
+    const qint64 steps = q.value(0).toLongLong() + 2;
+    const qint64 day = 24 * 3600;
+    const QDateTime from = run.eventStart.addSecs(-qint64(*s.EDSStart * day) - day);
+    const QDateTime to = run.eventStart.addSecs(steps * batch.pollingRate * 60 + qint64(*s.EDSEnd * day) + day);
+    return std::make_pair(from, to);
+}
+
+// The run starts from the baseline snapshot with every event mark cleared,
+// with nothing left in the result tables by a run that did not finish. An
+// event run takes the steps it can reach, and the snapshot's first and last
+// steps, which bound its screening window.
+bool reloadSnapshot(AppContext& ctx, const BatchExecution& batch, const BatchRun& run)
+{
+    Database& db = ctx.db();
+    bool failed = false;
+    const auto reach = run.baseline ? std::nullopt : reachableSteps(ctx, batch, run, failed);
+    if (failed)
+        return false;
+    const QString insert = QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, "
+                                          "SAMPLE_QUALITY, EVENT_STATUS) "
+                                          "SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, ? "
+                                          "FROM ANALYSIS_SAMPLE_BASE");
     Transaction tx(db);
-    return tx.isOpen() && EmptyResultTables(db) && db.exec(QStringLiteral("DELETE FROM ANALYSIS_SAMPLES"))
-        && (baseline
-            || db.exec(QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, "
-                                      "SAMPLE_QUALITY, EVENT_STATUS) "
-                                      "SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, ? "
-                                      "FROM ANALYSIS_SAMPLE_BASE ORDER BY ID"),
-                       {QStringLiteral("0")}))
+    if (!tx.isOpen() || !EmptyResultTables(db) || !db.exec(QStringLiteral("DELETE FROM ANALYSIS_SAMPLES")))
+        return false;
+    if (run.baseline)
+        return tx.commit();
+    if (!reach)
+        return db.exec(insert, {QStringLiteral("0")}) && tx.commit();
+    Query bounds(db);
+    if (!bounds.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLE_BASE")))
+        return false;
+    const QDateTime first = bounds.next() ? bounds.dateTime(0) : QDateTime();
+    const QDateTime last = bounds.dateTime(1);
+    bounds.finish();
+    const QVariantList range = {QStringLiteral("0"), reach->first, reach->second};
+    return db.exec(insert + QStringLiteral(" WHERE TIME_STEP >= ? AND TIME_STEP <= ?"), range)
+        && db.exec(insert + QStringLiteral(" WHERE (TIME_STEP = ? OR TIME_STEP = ?) "
+                                           "AND (TIME_STEP < ? OR TIME_STEP > ?)"),
+                   QVariantList{QStringLiteral("0"), first, last, reach->first, reach->second})
         && tx.commit();
 }
 
@@ -125,7 +173,7 @@ bool analyseBuiltIn(AppContext& ctx, const BatchExecution& batch, const BatchRun
 bool ProcessRun(AppContext& ctx, BatchExecution& batch, const BatchRun& run)
 {
     Database& db = ctx.db();
-    if (!reloadSnapshot(db, run.baseline))
+    if (!reloadSnapshot(ctx, batch, run))
         return runFailed(ctx, batch, db.lastError().text);
 
     QDateTime windowStart;

@@ -214,6 +214,55 @@ private slots:
         QCOMPARE(status.text(), QString("Analyzing Baseline Data"));
     }
 
+    // An event run's data set holds exactly the posted steps strictly inside
+    // its screening window, wherever the event lies in a longer baseline.
+    void eventWindow_data()
+    {
+        QTest::addColumn<QDateTime>("eventStart");
+        QTest::addColumn<QDateTime>("first");
+        QTest::addColumn<QDateTime>("last"); // invalid: the step before the snapshot's last
+        QTest::newRow("inside the data") << QDateTime(QDate(2010, 3, 12), QTime(6, 0))
+                                         << QDateTime(QDate(2010, 3, 10), QTime(1, 0))
+                                         << QDateTime(QDate(2010, 3, 13), QTime(23, 0));
+        QTest::newRow("opening before the data") << QDateTime(QDate(2010, 3, 8), QTime(6, 0))
+                                                 << QDateTime(QDate(2010, 3, 7), QTime(1, 0))
+                                                 << QDateTime(QDate(2010, 3, 9), QTime(23, 0));
+        QTest::newRow("closing after the data")
+            << QDateTime(QDate(2010, 3, 16), QTime(12, 0)) << QDateTime(QDate(2010, 3, 14), QTime(1, 0)) << QDateTime();
+    }
+
+    void eventWindow()
+    {
+        QFETCH(QDateTime, eventStart);
+        QFETCH(QDateTime, first);
+        QFETCH(QDateTime, last);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QLabel status;
+        prepare(lib, status);
+        lib.ctx.settings.EDSStart = 2;
+        lib.ctx.settings.EDSEnd = 1;
+        for (int hour = 48; hour < 240; ++hour)
+            for (const char* parameter : {"P_CL", "P_PH"})
+                QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Baseline_Data VALUES (?, ?, '1.5', 'Normal', '0')"),
+                                    {QString::fromLatin1(parameter), QDateTime(QDate(2010, 3, 7), QTime(0, 10)).addSecs(hour * 3600)}));
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"),
+                            {{QStringLiteral("1"), {}}, {QStringLiteral("2"), eventStart}}));
+        QVERIFY2(SubmitBatch(lib.ctx, QStringLiteral("B1"), QStringLiteral("L1"), QStringLiteral("Setpoint Algorithm"),
+                             kStart, QDateTime(QDate(2010, 3, 16), QTime(23, 59)), 60),
+                 qPrintable(status.text()));
+        Query q(lib.db);
+        if (!last.isValid()) {
+            QVERIFY(q.exec(QStringLiteral("SELECT MAX(TIME_STEP) FROM ANALYSIS_SAMPLE_BASE")) && q.next());
+            last = q.dateTime(0).addSecs(-3600);
+        }
+        QVERIFY(q.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP), COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE "
+                                      "WHERE RUN_ID = '2'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.dateTime(0), first);
+        QCOMPARE(q.dateTime(1), last);
+        QCOMPARE(q.value(2).toLongLong(), first.secsTo(last) / 3600 + 1);
+    }
+
     // Refusals before any run reaches a tool: the boxes between "started at"
     // and "finished at", and the batch log.
     void refused_data()
