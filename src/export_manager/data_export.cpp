@@ -71,6 +71,7 @@ public:
 
 RunPostings runPostings()
 {
+    // Through lambdas: the routines carry a further optional argument.
     return {[](AppContext& ctx, const QString& batchId, const QString& locationId, QDateTime& start, QDateTime& end,
                bool interactive, int pollingRate) {
                 return PostBaselineDataByInterval(ctx, batchId, locationId, start, end, interactive, pollingRate);

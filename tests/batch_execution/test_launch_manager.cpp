@@ -2,6 +2,7 @@
 #include "batch_execution/launch_manager.h"
 #include "batch_execution/log_file.h"
 #include "main_window/launch_manager_page.h"
+#include "support/batch_fixture.h"
 #include "support/batch_rows.h"
 #include "support/main_window_fixture.h"
 
@@ -113,6 +114,7 @@ private slots:
     void doubleClick_data();
     void doubleClick();
     void safeLogFileNames();
+    void withTheBatchRunner();
 };
 
 void TestLaunchManager::refusals_data()
@@ -337,6 +339,25 @@ void TestLaunchManager::safeLogFileNames()
 {
     QCOMPARE(BatchLogPath("/p", "B1"), QStringLiteral("/p/Batch-B1.txt"));
     QCOMPARE(BatchLogPath("/p", "../x/y\\z:*"), QStringLiteral("/p/Batch-.._x_y_z__.txt"));
+}
+
+// The page drives the real runner: B1's archived baseline run is skipped, its
+// event run is analysed by the setpoint method and archived.
+void TestLaunchManager::withTheBatchRunner()
+{
+    START(f, Engine::SQLite);
+    QVERIFY2(seedBatchLibrary(f.db), qPrintable(f.db.lastError().text));
+    f.execute("B1");
+    const QStringList boxes = f.dialogs.messages();
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY(boxes[0].startsWith("started at "));
+    QVERIFY(boxes[1].startsWith("finished at "));
+    QCOMPARE(boxes[2], QStringLiteral("Batch Processing Completed"));
+    QCOMPARE(f.page->txtRunID->text(), QStringLiteral("2"));
+    QVERIFY(f.nodeOf("B1 ==== Batch Completed ===="));
+    QVERIFY(f.page->SubmitButton->isEnabled());
+    QVERIFY(!f.page->AbortBatchButton->isEnabled());
+    QVERIFY(!f.ctx.batchExecuting);
 }
 
 QTEST_MAIN(TestLaunchManager)
