@@ -28,6 +28,9 @@ private slots:
         QVERIFY2(seedDatasetBatch(c.library.db), qPrintable(c.library.db.lastError().text));
         c.setSetting(QStringLiteral("EDSStart"), QStringLiteral("1"));
         c.setSetting(QStringLiteral("EDSEnd"), QStringLiteral("5"));
+        QVERIFY(c.library.db.exec(QStringLiteral("UPDATE Baseline_Data SET Sample_Value = ? WHERE Parameter_ID = 'PH' "
+                                                 "AND Time_Step = ?"),
+                                  {QStringLiteral("a,\"b\""), QDateTime(QDate(2010, 3, 7), QTime(1, 0))}));
 
         JobRecord record = c.run(c.folder(), QStringLiteral("B9"), kExport, true, true, false, 0, true);
         QCOMPARE(record.texts, (QStringList{QStringLiteral("Exporting Run: 9"), QStringLiteral("Exporting Run: 10"),
@@ -39,6 +42,7 @@ private slots:
         const QStringList ten = fileLines(dataset(c, QStringLiteral("10")));
         QCOMPARE(ten.value(0), QStringLiteral("Time_Step, Event_Status,CL,PH"));
         QCOMPARE(ten.value(1), QStringLiteral("03/07/2010 12:00 am,0,1.5,7.2"));
+        QCOMPARE(ten.value(2), QStringLiteral("03/07/2010 01:00 am,0,1.5,\"a,\"\"b\"\"\""));
         QCOMPARE(ten.value(3), QStringLiteral("03/07/2010 02:00 am,0,1.5,7.2")); // the user's label is not the event's
         QCOMPARE(ten.value(4), QStringLiteral("03/07/2010 03:00 am,0,1.5,"));   // no PH sample
         QVERIFY(ten.contains(QStringLiteral("03/08/2010 05:00 am,0,1.5,7.2")));
