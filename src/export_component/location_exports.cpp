@@ -355,7 +355,9 @@ bool ExportAnalysisReport(JobEnv& env, const QString& dirname, const QStringList
                 if (p >= t) {
                     if (!open)
                         lengths << 0;
-                    if (gap >= s.AlarmBuffer) {
+                    // A gap of AlarmBuffer steps or more splits the alert; an
+                    // alert of no step is never stored.
+                    if (gap >= s.AlarmBuffer && length > 0) {
                         lengths.last() = length;
                         lengths << 0;
                         length = 0;

@@ -113,6 +113,14 @@ private slots:
         QCOMPARE(report.value(15), QStringLiteral("Number of Invalid Alerts,1,3,3"));
         QCOMPARE(report.value(22), QStringLiteral("Maximum Invalid Alert Length,10,2,2"));
         QCOMPARE(report.value(28), QStringLiteral("Maximum Detection Probability,1"));
+
+        // Without a buffer every counting step is an alert of its own, none of length 0.
+        c.setSetting(QStringLiteral("AlarmBuffer"), QStringLiteral("0"));
+        c.run(c.folder(), QStringLiteral("'L1'"), QStringLiteral("ANALYSIS"), false, false, false, 0, false, false,
+              QStringLiteral("03/07/2010"), QStringLiteral("03/07/2010"));
+        const QStringList unbuffered = fileLines(QDir(c.folder()).filePath(QStringLiteral("Analysis_20100307.csv")));
+        QCOMPARE(unbuffered.value(15), QStringLiteral("Number of Invalid Alerts,10,4,4"));
+        QCOMPARE(unbuffered.value(18), QStringLiteral("Minimum Invalid Alert Length,1,1,1"));
     }
 };
 
