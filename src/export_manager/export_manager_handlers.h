@@ -29,6 +29,8 @@ public:
     void DeleteResultsButton_Click();
     void ExportAlarmsButton_Click();
     void CancelExportButton_Click();
+    void ExportAnalysisButton_Click();
+    void Command12_Click();
 
     // The filter dialog while it is loaded (shown or hidden).
     AnalysisReportFilterCriteria* filterDialog() const { return m_filter; }
