@@ -1,7 +1,9 @@
 #include "export_manager/report_commands.h"
 #include "export_manager/result_tree.h"
+#include "main_window/export_manager_page.h"
 #include "performance_analysis/report_fixture.h"
 #include "platform/event_yield.h"
+#include "support/main_window_fixture.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -163,6 +165,20 @@ private slots:
         QCOMPARE(fx.dialogs.messages().last(), message);
         QCOMPARE(fx.dialogs.entries().last().title, title);
         QVERIFY(!fx.progress.shown());
+    }
+
+    void pageButtons()
+    {
+        test::MainWindowFixture fx;
+        QVERIFY2(fx.open(Engine::SQLite), qPrintable(fx.failure()));
+        ExportManagerPage& page = *fx.menu->exportManagerPage;
+        QCOMPARE(page.ExportAnalysisButton->text(), QStringLiteral("&Export Analysis Data"));
+        QCOMPARE(page.Command12->text(), QStringLiteral("Export &Setpoint Sensitivity"));
+        page.ExportAnalysisButton->click();
+        page.Command12->click();
+        QCOMPARE(fx.dialogs.messages(), (QStringList{kNoBaseline, kNoBaseline}));
+        page.CancelExportButton->click();
+        QVERIFY(fx.ctx.cancelFlag);
     }
 
     void pageProgress()
