@@ -1,0 +1,60 @@
+#include "export_fixture.h"
+#include "export_manager/export_manager_handlers.h"
+#include "main_window/export_manager_page.h"
+#include "support/main_window_fixture.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vestra;
+using namespace vestra::test;
+
+class TestExportManagerPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pageBehaviour()
+    {
+        MainWindowFixture f;
+        QVERIFY2(f.open(Engine::SQLite), qPrintable(f.failure()));
+        QVERIFY(seedBatchLibrary(f.db));
+        ExportManagerPage& page = *f.menu->exportManagerPage;
+        QTreeWidget& tree = *page.TreeView2;
+        QVERIFY(page.ProgressBar->isHidden() && page.CancelExportButton->isHidden());
+        QCOMPARE(page.FilterCriteriaButton1[0]->text(), QStringLiteral("Fil&ter Criteria"));
+        QCOMPARE(page.DeleteResultsButton->text(), QStringLiteral("De&lete Results"));
+
+        QVERIFY(addBatch(f.db, "B1") && addRun(f.db, "B1", "1", true) && addRun(f.db, "B1", "2", false)
+                && archiveOne(f.db, "B1", "1") && archiveOne(f.db, "B1", "2"));
+        QVERIFY(f.ctx.refreshBatchTrees);
+        f.ctx.refreshBatchTrees();
+        QCOMPARE(treeNodes(tree).size(), 1 + 1 + 2 + 4);
+
+        // The user's tick on a batch reaches its runs.
+        findNode(tree, "B1")->setCheckState(0, Qt::Checked);
+        QCOMPARE(tickedTexts(tree), QStringList({"B1", "1-Baseline", eventRun("2")}));
+
+        // "Re&move Filter" rebuilds the full tree, without ticks.
+        QVERIFY(f.db.exec("DELETE FROM Analysis_Results_Archive WHERE Run_ID='2'"));
+        page.FilterCriteriaButton1[1]->click();
+        QCOMPARE(treeTexts(tree), QStringList({"List of Batches:", "  B1", "    1-Baseline"}));
+
+        f.ctx.cancelFlag = false;
+        page.CancelExportButton->click();
+        QVERIFY(f.ctx.cancelFlag);
+
+        // The results archive logs a run through the context.
+        QVERIFY(f.ctx.exportRunDataWithResults);
+        QLabel status;
+        f.ctx.systemStatus = &status;
+        QVERIFY(!f.ctx.exportRunDataWithResults(f.dir->path(), "1", true, true, true));
+        QCOMPARE(status.text(), QStringLiteral("Data logging failed.  No Sample or Results data."));
+        QCOMPARE(f.dialogs.messages(), QStringList());
+        f.ctx.systemStatus = nullptr;
+    }
+};
+
+QTEST_MAIN(TestExportManagerPage)
+#include "test_export_manager_page.moc"
