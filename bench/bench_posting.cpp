@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 using namespace vestra;
 
@@ -50,13 +51,21 @@ bool seed(Database& db)
     return ok && tx.commit();
 }
 
+// The processor time of the process so far: beside the elapsed time, it shows
+// what a loaded machine adds by waiting.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/bench_posting-XXXXXX" : QString());
-    if (qEnvironmentVariableIsSet("BENCH_KEEP")) dir.setAutoRemove(false);
     RecordingDialogs dialogs;
     AppContext ctx(dialogs, SettingsStore(dir.filePath("settings.ini")));
     ctx.programFolder = dir.path();
@@ -70,9 +79,11 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds();
     QDateTime start = kFirst, end = kFirst.addDays(kDays).addSecs(-60);
     const bool posted = PostBaselineDataByInterval(ctx, "B1", "L1", start, end, false, 2);
     const double postingSeconds = timer.nsecsElapsed() / 1e9;
+    const double postingCpuSeconds = cpuSeconds() - cpuStart;
 
     timer.restart();
     const bool simulated =
@@ -88,6 +99,7 @@ int main(int argc, char** argv)
     std::printf("baseline_rows: %d\n", readings);
     std::printf("posted_rows: %s\n", qPrintable(count.text(0)));
     std::printf("event_s: %.3f\n", eventSeconds);
+    std::printf("posting_cpu_s: %.3f\n", postingCpuSeconds);
     std::printf("posting_s: %.3f\n", postingSeconds);
     std::printf("rows_per_s: %.0f\n", readings / postingSeconds);
     return 0;

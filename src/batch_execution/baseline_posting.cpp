@@ -65,16 +65,32 @@ struct Failure {
     QString text;
 };
 
-void reportError(AppContext& ctx, const QString& batchId, bool interactive, const QString& text)
-{
-    ReportRunFailure(ctx, batchId, interactive, kPostTitle, QStringLiteral("Error: ") + text, text,
-                     QStringLiteral("Error: ") + text);
-}
+// How one posting reports its failures.
+struct PostingReport {
+    AppContext& ctx;
+    const QString& batchId;
+    bool interactive;
+    const SampleRoutineOptions& options;
 
-void reportNoData(AppContext& ctx, const QString& batchId, bool interactive)
-{
-    ReportRunFailure(ctx, batchId, interactive, kPostTitle, kNoSampleDataText, kNoSampleDataText, kNoSampleDataText);
-}
+    bool fail(const QString& text) const
+    {
+        ReportRunFailure(ctx, batchId, interactive, kPostTitle, text, text, text, options.failureText);
+        return false;
+    }
+    bool error(const QString& text) const
+    {
+        ReportRunFailure(ctx, batchId, interactive, kPostTitle, QStringLiteral("Error: ") + text, text,
+                         QStringLiteral("Error: ") + text, options.failureText);
+        return false;
+    }
+    bool noData() const { return fail(kNoSampleDataText); }
+    // Window events run between the steps of a posting, unless it runs quietly.
+    void yield() const
+    {
+        if (!options.failureText)
+            yieldEvents();
+    }
+};
 
 bool hasReading(const QString& value)
 {
@@ -111,15 +127,15 @@ void spreadEventStatus(std::vector<Sample>& rows, size_t begin, size_t end)
 
 // The start of every posting: the shared connection, with the samples and
 // their snapshot emptied. Null after a failure it has reported.
-Database* startPosting(AppContext& ctx, const QString& batchId, bool interactive)
+Database* startPosting(const PostingReport& report)
 {
-    if (!ctx.hasConnection()) {
-        reportError(ctx, batchId, interactive, kConnectionClosedText);
+    if (!report.ctx.hasConnection()) {
+        report.error(kConnectionClosedText);
         return nullptr;
     }
-    Database& db = ctx.db();
+    Database& db = report.ctx.db();
     if (!emptyTables(db, {QStringLiteral("ANALYSIS_SAMPLES"), QStringLiteral("ANALYSIS_SAMPLE_BASE")})) {
-        reportError(ctx, batchId, interactive, db.lastError().text);
+        report.error(db.lastError().text);
         return nullptr;
     }
     return &db;
@@ -128,8 +144,8 @@ Database* startPosting(AppContext& ctx, const QString& batchId, bool interactive
 // The grid walk over the readings, resampling them onto the polling grid.
 class GridWalk {
 public:
-    GridWalk(AppContext& ctx, const QString& locationId, const QStringList& parameters, int pollingRate)
-        : m_ctx(ctx), m_locationId(locationId), m_step(SampleSeconds(pollingRate) * 60)
+    GridWalk(const PostingReport& report, const QString& locationId, const QStringList& parameters, int pollingRate)
+        : m_report(report), m_ctx(report.ctx), m_locationId(locationId), m_step(SampleSeconds(pollingRate) * 60)
     {
         m_entries.reserve(parameters.size());
         for (const QString& parameter : parameters)
@@ -150,11 +166,9 @@ public:
             return false;
         // Grid steps without readings before this one.
         while (m_grid < minute) {
-            yieldEvents();
-            if (m_ctx.batchExecuting && m_ctx.abortFlag) {
-                m_aborted = true;
+            m_report.yield();
+            if (m_ctx.batchExecuting && m_ctx.abortFlag && !m_report.options.failureText)
                 return false;
-            }
             for (int i = 0; i < int(m_entries.size()); ++i)
                 if (!emitHeld(i))
                     return false;
@@ -189,7 +203,7 @@ public:
     // Ends the walk after the last reading (the grid stops at its last step).
     bool finish() { return !m_open || closeStep(false); }
 
-    bool aborted() const { return m_aborted; }
+    void reserve(size_t rows) { m_output.reserve(rows); }
     std::vector<Sample>& output() { return m_output; }
 
 private:
@@ -220,7 +234,8 @@ private:
         Entry& e = m_entries[i];
         if (e.value.isEmpty() && e.lookBack) {
             e.lookBack = false;
-            const auto found = FindParameterValue(m_ctx, m_locationId, e.parameter, sampleDateTime(m_grid));
+            const auto found = FindParameterValue(m_ctx, m_locationId, e.parameter, sampleDateTime(m_grid),
+                                                  m_report.options.failureText);
             if (!found)
                 return false;
             e.value = found->value;
@@ -230,6 +245,7 @@ private:
         return true;
     }
 
+    const PostingReport& m_report;
     AppContext& m_ctx;
     const QString& m_locationId;
     const SampleSeconds m_step;
@@ -239,7 +255,6 @@ private:
     size_t m_stepBegin = 0;
     bool m_started = false;
     bool m_open = false; // a grid step with readings is being filled
-    bool m_aborted = false;
 };
 
 // Writes the samples, kRowsPerInsert to a statement. Runs inside the
@@ -257,13 +272,20 @@ bool writeSamples(Database& db, const std::vector<Sample>& rows, const QStringLi
         return false;
     QVariantList values;
     values.reserve(kRowsPerInsert * 5);
+    // The rows of a time step share one time: its stored form (what binding
+    // the date-time would give) is made once.
+    SampleSeconds time = -1;
+    QString timeText;
     for (size_t begin = 0; begin < rows.size(); begin += kRowsPerInsert) {
         const size_t end = std::min(rows.size(), begin + kRowsPerInsert);
         values.clear();
         for (size_t i = begin; i < end; ++i) {
             const Sample& row = rows[i];
-            values << parameters[row.parameter] << sampleBindable(row.time) << row.value << row.quality
-                   << row.status;
+            if (row.time != time) {
+                time = row.time;
+                timeText = storedDateTimeText(sampleBindable(time));
+            }
+            values << parameters[row.parameter] << timeText << row.value << row.quality << row.status;
         }
         if (end - begin == size_t(kRowsPerInsert) ? !full.execPrepared(values)
                                                   : !db.exec(statement(end - begin), values))
@@ -286,14 +308,24 @@ bool takeSnapshot(Database& db)
 
 } // namespace
 
+bool isSampleTable(const QString& name)
+{
+    return name == QLatin1String("ANALYSIS_SAMPLES") || name == QLatin1String("ANALYSIS_SAMPLE_BASE");
+}
+
 QString BatchLogPath(const AppContext& ctx, const QString& batchId)
 {
-    return JoinPath(ctx.programFolder, QStringLiteral("Batch-") + batchId + QStringLiteral(".txt"));
+    return BatchLogPath(ctx.programFolder, batchId);
 }
 
 void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive, const QString& title,
-                      const QString& boxText, const QString& statusText, const QString& logText)
+                      const QString& boxText, const QString& statusText, const QString& logText,
+                      QString* failureText)
 {
+    if (failureText) {
+        *failureText = boxText;
+        return;
+    }
     if (interactive) {
         ctx.dialogs.info(boxText, title);
         return;
@@ -303,12 +335,18 @@ void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive,
 }
 
 std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString& locationId,
-                                                 const QString& parameterId, const QDateTime& timeStep)
+                                                 const QString& parameterId, const QDateTime& timeStep,
+                                                 QString* failureText)
 {
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, kFindTitle);
+    auto failed = [&](const QString& text) -> std::optional<ParameterValue> {
+        if (failureText)
+            *failureText = text;
+        else
+            ctx.dialogs.info(text, kFindTitle);
         return std::nullopt;
-    }
+    };
+    if (!ctx.hasConnection())
+        return failed(kConnectionClosedText);
     Query q(ctx.db());
     const bool ok = q.exec(QStringLiteral("SELECT B.SAMPLE_VALUE, B.SAMPLE_QUALITY "
                                           "FROM BASELINE_DATA B JOIN LOCATION_PARAMETERS LP "
@@ -318,10 +356,8 @@ std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString&
                                           "ORDER BY B.TIME_STEP DESC LIMIT 1"),
                            {locationId, parameterId, timeStep});
     yieldEvents();
-    if (!ok) {
-        ctx.dialogs.info(q.lastError().text, kFindTitle);
-        return std::nullopt;
-    }
+    if (!ok)
+        return failed(q.lastError().text);
     if (!q.next())
         return ParameterValue{QStringLiteral(" "), QStringLiteral(" ")};
     ParameterValue found{q.text(0).trimmed(), q.text(1).trimmed()};
@@ -330,21 +366,17 @@ std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString&
 }
 
 bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const QString& locationId,
-                                QDateTime& startDate, QDateTime& endDate, bool interactive, int pollingRate)
+                                QDateTime& startDate, QDateTime& endDate, bool interactive, int pollingRate,
+                                const SampleRoutineOptions& options)
 {
-    if (pollingRate < 1) {
-        ReportRunFailure(ctx, batchId, interactive, kPostTitle, kBadPollingRateText, kBadPollingRateText,
-                         kBadPollingRateText);
-        return false;
-    }
-    Database* const posting = startPosting(ctx, batchId, interactive);
+    const PostingReport report{ctx, batchId, interactive, options};
+    if (pollingRate < 1)
+        return report.fail(kBadPollingRateText);
+    Database* const posting = startPosting(report);
     if (!posting)
         return false;
     Database& db = *posting;
-    auto dbFailed = [&] {
-        reportError(ctx, batchId, interactive, db.lastError().text);
-        return false;
-    };
+    auto dbFailed = [&] { return report.error(db.lastError().text); };
 
     const bool byLocation = !locationId.isEmpty();
     const QDateTime from = sampleBindable(sampleSeconds(startDate));
@@ -383,15 +415,22 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
             perParameter.push_back(std::move(read));
         }
     }
-    yieldEvents();
+    report.yield();
     if (parameters.isEmpty()) {
-        reportNoData(ctx, batchId, interactive);
-        return false;
+        return report.noData();
     }
 
     // The walk, one time step of all parameters at a time: its event status
     // spreads over all its rows before the rows without a reading are dropped.
-    GridWalk walk(ctx, locationId, parameters, pollingRate);
+    GridWalk walk(report, locationId, parameters, pollingRate);
+    {
+        SampleSeconds first = perParameter.front().front().time, last = first;
+        for (const auto& read : perParameter) {
+            first = std::min(first, read.front().time);
+            last = std::max(last, read.back().time);
+        }
+        walk.reserve(size_t((last - first) / (SampleSeconds(pollingRate) * 60) + 2) * parameters.size());
+    }
     std::vector<size_t> next(perParameter.size(), 0);
     std::vector<Sample> step;
     for (;;) {
@@ -420,8 +459,7 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
         return false;
     std::vector<Sample>& rows = walk.output();
     if (rows.empty()) {
-        reportNoData(ctx, batchId, interactive);
-        return false;
+        return report.noData();
     }
 
     Transaction tx(db);
@@ -445,16 +483,15 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
 }
 
 bool PostBaselineDataByDateRange(AppContext& ctx, const QString& batchId, const QString& locationId,
-                                 QDateTime& startDate, QDateTime& endDate, bool interactive)
+                                 QDateTime& startDate, QDateTime& endDate, bool interactive,
+                                 const SampleRoutineOptions& options)
 {
-    Database* const posting = startPosting(ctx, batchId, interactive);
+    const PostingReport report{ctx, batchId, interactive, options};
+    Database* const posting = startPosting(report);
     if (!posting)
         return false;
     Database& db = *posting;
-    auto dbFailed = [&] {
-        reportError(ctx, batchId, interactive, db.lastError().text);
-        return false;
-    };
+    auto dbFailed = [&] { return report.error(db.lastError().text); };
 
     Transaction tx(db);
     if (!db.exec(QString::fromLatin1(kCopyRangeSql),
@@ -471,15 +508,14 @@ bool PostBaselineDataByDateRange(AppContext& ctx, const QString& batchId, const 
         }
     }
     if (first < 0) {
-        reportNoData(ctx, batchId, interactive);
-        return false;
+        return report.noData();
     }
     const QDateTime firstDay(sampleDate(first), QTime(0, 0), Qt::UTC);
     if (!db.exec(QStringLiteral("UPDATE ANALYSIS_BATCHES SET START_DATE = ?, POLLING_RATE = ? WHERE BATCH_ID = ?"),
                  {firstDay, QStringLiteral("0"), batchId})
         || !spreadInDatabase(db) || !takeSnapshot(db) || !tx.commit())
         return dbFailed();
-    yieldEvents();
+    report.yield();
     startDate = sampleDateTime(wholeMinute(first));
     endDate = sampleDateTime(wholeMinute(last));
     return true;

@@ -8,6 +8,22 @@ namespace vestra {
 
 struct AppContext;
 
+// What the export component's own runs of the postings, the event simulation
+// and the screening window do differently; the program's calls leave it at
+// its defaults.
+struct SampleRoutineOptions {
+    // When set, a failure's text is written here and nowhere else: no box, no
+    // status line, no batch log; the postings then neither let window events
+    // run nor heed the abort flag.
+    QString* failureText = nullptr;
+    // The table the event simulation and the screening window work on:
+    // ANALYSIS_SAMPLES, or the snapshot ANALYSIS_SAMPLE_BASE.
+    QString sampleTable = QStringLiteral("ANALYSIS_SAMPLES");
+};
+
+// Whether a name is one of the two sample tables of SampleRoutineOptions.
+bool isSampleTable(const QString& name);
+
 // The text shown when a posting finds nothing to post.
 inline const QString kNoSampleDataText = QStringLiteral("No sample data for this location and/or date range!");
 
@@ -20,15 +36,17 @@ inline const QString kNoSampleDataText = QStringLiteral("No sample data for this
 // status of a step reaches all its rows ('-1' over '1'). Refills the snapshot
 // ANALYSIS_SAMPLE_BASE with the result and records pollingRate as the batch's
 // POLLING_RATE.
-// startDate comes back as the first grid step; endDate, when locationId is not
-// empty, as the last posted step. An empty locationId posts every parameter of
-// BASELINE_DATA and leaves endDate and the batch alone.
-// Failures go to boxes titled "Post Baseline Data" when interactive, else to the
-// status line ("BAD") and the batch log of batchId. A failure leaves both
-// tables empty. While a batch executes, the abort flag ends the posting at the
-// next step without readings (false, no message).
+// On success startDate comes back as the first grid step and endDate, when
+// locationId is not empty, as the last posted step. An empty locationId posts
+// every parameter of BASELINE_DATA and leaves endDate and the batch alone.
+// A pollingRate below 1 is refused. Failures go to boxes titled "Post Baseline
+// Data" when interactive, else to the status line ("BAD") and the batch log of
+// batchId; a failure leaves both tables empty and the abort flag as it was.
+// While a batch executes, the abort flag ends the posting at the next step
+// without readings (false, no message).
 bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const QString& locationId,
-                                QDateTime& startDate, QDateTime& endDate, bool interactive, int pollingRate);
+                                QDateTime& startDate, QDateTime& endDate, bool interactive, int pollingRate,
+                                const SampleRoutineOptions& options = {});
 
 // The latest stored reading of a location's parameter at or before timeStep
 // (a Null or empty value is passed over, 'NA' is not), trimmed.
@@ -37,26 +55,30 @@ struct ParameterValue {
     QString quality;
 };
 // " " for both when there is none. Empty after an error, which it has shown in
-// a box titled "FindParameterValue".
+// a box titled "FindParameterValue" (or written to failureText when given).
 std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString& locationId,
-                                                 const QString& parameterId, const QDateTime& timeStep);
+                                                 const QString& parameterId, const QDateTime& timeStep,
+                                                 QString* failureText = nullptr);
 
 // Fills ANALYSIS_SAMPLES with the location's BASELINE_DATA rows between
 // startDate and endDate as they are stored (no grid, Null and 'NA' readings
 // kept), spreads the event status of each time step to all its rows, refills
 // ANALYSIS_SAMPLE_BASE, and sets the batch's START_DATE to midnight of the
-// first posted day and its POLLING_RATE to 0. startDate and endDate come back
-// as the first and last posted time steps. Failures are reported as by
+// first posted day and its POLLING_RATE to 0. On success startDate and endDate
+// come back as the first and last posted time steps. Failures are reported as by
 // PostBaselineDataByInterval; a failure leaves both tables empty and the batch
 // untouched.
 bool PostBaselineDataByDateRange(AppContext& ctx, const QString& batchId, const QString& locationId,
-                                 QDateTime& startDate, QDateTime& endDate, bool interactive);
+                                 QDateTime& startDate, QDateTime& endDate, bool interactive,
+                                 const SampleRoutineOptions& options = {});
 
 // How the postings and the event simulation report a failure: interactive, a
 // box with boxText titled title; in batch mode statusText on the status line
-// ("BAD") and logText appended to the batch log of batchId.
+// ("BAD") and logText appended to the batch log of batchId. With failureText
+// given, only boxText is written there.
 void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive, const QString& title,
-                      const QString& boxText, const QString& statusText, const QString& logText);
+                      const QString& boxText, const QString& statusText, const QString& logText,
+                      QString* failureText = nullptr);
 
 // The batch log of a batch: "Batch-" + batch id + ".txt" in the program folder.
 QString BatchLogPath(const AppContext& ctx, const QString& batchId);

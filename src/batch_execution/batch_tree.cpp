@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/event_yield.h"
 
+#include <QHash>
 #include <QTreeWidget>
 
 namespace vestra {
@@ -69,6 +70,9 @@ std::optional<QList<BatchTreeBatch>> ReadBatchTree(Database& db)
     if (!q.exec(batchTreeSql()))
         return std::nullopt;
     QList<BatchTreeBatch> batches;
+    // A batch's runs share a few event starts: each stored value is turned into
+    // text once.
+    QHash<QString, QString> eventStartTexts;
     while (q.next()) {
         const QString batchId = q.text(0);
         if (batches.isEmpty() || batches.last().batchId != batchId)
@@ -78,7 +82,11 @@ std::optional<QList<BatchTreeBatch>> ReadBatchTree(Database& db)
         BatchTreeRun run;
         run.runId = q.text(1);
         run.description = q.text(2);
-        run.eventStart = formatDate(q.dateTime(3), DateMask::DateTimeAmPm);
+        const QString stored = q.text(3);
+        auto known = eventStartTexts.constFind(stored);
+        if (known == eventStartTexts.cend())
+            known = eventStartTexts.insert(stored, formatDate(q.dateTime(3), DateMask::DateTimeAmPm));
+        run.eventStart = *known;
         run.contaminantId = q.text(4);
         run.concentration = q.text(5);
         run.patternId = q.text(6);

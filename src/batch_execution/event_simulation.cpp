@@ -46,29 +46,47 @@ struct Update {
 
 class EventRun {
 public:
-    EventRun(AppContext& ctx, const QString& batchId, const QString& runId, bool interactive)
-        : m_ctx(ctx), m_batchId(batchId), m_runId(runId), m_interactive(interactive)
+    EventRun(AppContext& ctx, const QString& batchId, const QString& runId, bool interactive,
+             const SampleRoutineOptions& options)
+        : m_ctx(ctx), m_batchId(batchId), m_runId(runId), m_interactive(interactive), m_options(options)
     {
     }
 
     // A failure whose texts differ by where they are shown.
     bool fail(const QString& boxText, const QString& statusText, const QString& logText)
     {
-        ReportRunFailure(m_ctx, m_batchId, m_interactive, kPostEventTitle, boxText, statusText, logText);
+        ReportRunFailure(m_ctx, m_batchId, m_interactive, kPostEventTitle, boxText, statusText, logText,
+                         m_options.failureText);
+        return false;
+    }
+    // The refusal of a reaction factor: a box in either mode.
+    bool refuseFactor()
+    {
+        if (m_options.failureText)
+            *m_options.failureText = kNotAnExpressionText;
+        else
+            m_ctx.dialogs.info(kNotAnExpressionText, kEventSimulationTitle);
         return false;
     }
     bool error(const QString& text) { return fail(QStringLiteral("Error: ") + text, text, QStringLiteral("Error: ") + text); }
     bool dbError() { return error(m_ctx.db().lastError().text); }
 
-    void logLine(const QString& text) { WriteLogFile(m_ctx.dialogs, text, 3, BatchLogPath(m_ctx, m_batchId)); }
+    // A header line of the batch log, in batch mode.
+    void logLine(const QString& text)
+    {
+        if (!m_interactive && !m_options.failureText)
+            WriteLogFile(m_ctx.dialogs, text, 3, BatchLogPath(m_ctx, m_batchId));
+    }
 
-    const QString& runId() const { return m_runId; }
+    // The sample table's name, one of the two the program knows.
+    const QString& table() const { return m_options.sampleTable; }
 
 private:
     AppContext& m_ctx;
     const QString& m_batchId;
     const QString& m_runId;
     bool m_interactive;
+    const SampleRoutineOptions& m_options;
 };
 
 // The reaction factor and limits of every parameter posted; false after a
@@ -79,7 +97,8 @@ bool readEffects(AppContext& ctx, EventRun& run, const QString& contaminantId, Q
     QStringList parameters;
     {
         Query q(db);
-        if (!q.exec(QStringLiteral("SELECT DISTINCT PARAMETER_ID FROM ANALYSIS_SAMPLES ORDER BY PARAMETER_ID")))
+        if (!q.exec(QStringLiteral("SELECT DISTINCT PARAMETER_ID FROM ") + run.table()
+                    + QStringLiteral(" ORDER BY PARAMETER_ID")))
             return run.dbError();
         while (q.next())
             parameters << q.text(0);
@@ -105,10 +124,8 @@ bool readEffects(AppContext& ctx, EventRun& run, const QString& contaminantId, Q
             // X is bound as a variable; a text that is not an arithmetic
             // expression in X is refused before any sample changes.
             effect.factor = FactorExpression::parse(factor.text(0));
-            if (!effect.factor || !effect.factor->usesX()) {
-                ctx.dialogs.info(kNotAnExpressionText, kEventSimulationTitle);
-                return false;
-            }
+            if (!effect.factor || !effect.factor->usesX())
+                return run.refuseFactor();
         }
         factor.finish();
         if (!limits.execPrepared({parameter}))
@@ -143,16 +160,15 @@ std::optional<QString> simulatedValue(const ParameterEffect& effect, double amou
 
 bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId, const QString& locationId,
                    const QDateTime& startEvent, const QString& patternId, const QString& contaminantId,
-                   const QString& concentration, const QString& peakExt, bool interactive)
+                   const QString& concentration, const QString& peakExt, bool interactive,
+                   const SampleRoutineOptions& options)
 {
-    EventRun run(ctx, batchId, runId, interactive);
-    if (!interactive) {
-        run.logLine(QStringLiteral("Event Start: ") + formatDate(startEvent, DateMask::DateTimeAmPm));
-        run.logLine(QStringLiteral("Contaminant: ") + contaminantId);
-        run.logLine(QStringLiteral("Pattern: ") + patternId);
-        run.logLine(QStringLiteral("Concentration: ") + concentration);
-        run.logLine(QStringLiteral("Peak Ext: ") + peakExt);
-    }
+    EventRun run(ctx, batchId, runId, interactive, options);
+    run.logLine(QStringLiteral("Event Start: ") + formatDate(startEvent, DateMask::DateTimeAmPm));
+    run.logLine(QStringLiteral("Contaminant: ") + contaminantId);
+    run.logLine(QStringLiteral("Pattern: ") + patternId);
+    run.logLine(QStringLiteral("Concentration: ") + concentration);
+    run.logLine(QStringLiteral("Peak Ext: ") + peakExt);
     const std::optional<double> dose = toNumber(concentration);
     if (!dose)
         return run.fail(QStringLiteral("Contaminant Concentration for this Run is invalid!"),
@@ -164,6 +180,8 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
     }
     if (!ctx.hasConnection())
         return run.error(kConnectionClosedText);
+    if (!isSampleTable(options.sampleTable))
+        return run.error(QStringLiteral("Unknown sample table: ") + options.sampleTable);
     Database& db = ctx.db();
 
     QHash<QString, ParameterEffect> effects;
@@ -189,8 +207,8 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
     // The posted time steps from the event start on, one profile step each,
     // and one more to show that the samples go on past the profile.
     Query samples(db);
-    if (!samples.exec(QStringLiteral("SELECT S.PARAMETER_ID, S.TIME_STEP, S.SAMPLE_VALUE "
-                                     "FROM ANALYSIS_SAMPLES S JOIN LOCATION_PARAMETERS LP "
+    if (!samples.exec(QStringLiteral("SELECT S.PARAMETER_ID, S.TIME_STEP, S.SAMPLE_VALUE FROM ") + run.table()
+                          + QStringLiteral(" S JOIN LOCATION_PARAMETERS LP "
                                      "ON LP.PARAMETER_ID = S.PARAMETER_ID "
                                      "WHERE LP.LOCATION_ID = ? AND S.TIME_STEP >= ? "
                                      "ORDER BY S.TIME_STEP, S.PARAMETER_ID"),
@@ -250,10 +268,11 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
     Transaction tx(db);
     Query mark(db);
     Query change(db);
-    if (!mark.prepare(QStringLiteral("UPDATE ANALYSIS_SAMPLES SET EVENT_STATUS = ? "
-                                     "WHERE PARAMETER_ID = ? AND TIME_STEP = ?"))
-        || !change.prepare(QStringLiteral("UPDATE ANALYSIS_SAMPLES SET SAMPLE_VALUE = ?, EVENT_STATUS = ? "
-                                          "WHERE PARAMETER_ID = ? AND TIME_STEP = ?")))
+    if (!mark.prepare(QStringLiteral("UPDATE ") + run.table()
+                      + QStringLiteral(" SET EVENT_STATUS = ? WHERE PARAMETER_ID = ? AND TIME_STEP = ?"))
+        || !change.prepare(QStringLiteral("UPDATE ") + run.table()
+                           + QStringLiteral(" SET SAMPLE_VALUE = ?, EVENT_STATUS = ? "
+                                            "WHERE PARAMETER_ID = ? AND TIME_STEP = ?")))
         return run.dbError();
     for (const Update& u : updates) {
         const bool ok = u.value ? change.execPrepared({*u.value, kEventText, u.parameter, sampleBindable(u.time)})

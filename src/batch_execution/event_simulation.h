@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch_execution/baseline_posting.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -24,6 +26,7 @@ struct AppContext;
 // other failure leaves the samples as they were.
 bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId, const QString& locationId,
                    const QDateTime& startEvent, const QString& patternId, const QString& contaminantId,
-                   const QString& concentration, const QString& peakExt, bool interactive);
+                   const QString& concentration, const QString& peakExt, bool interactive,
+                   const SampleRoutineOptions& options = {});
 
 } // namespace vestra

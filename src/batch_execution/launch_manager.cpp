@@ -1,5 +1,6 @@
 #include "batch_execution/launch_manager.h"
 
+#include "batch_execution/batch_runner.h"
 #include "batch_execution/batch_tree.h"
 #include "batch_execution/log_file.h"
 #include "batch_execution/status_line.h"
@@ -57,8 +58,8 @@ std::optional<BatchToSubmit> ReadBatchToSubmit(Database& db, const QString& batc
     batch.batchId = q.text(0);
     batch.locationId = q.text(1);
     batch.configurationId = q.text(2);
-    batch.startDate = formatDate(q.dateTime(3), DateMask::DateTimeAmPm);
-    batch.endDate = formatDate(q.dateTime(4), DateMask::DateTimeAmPm);
+    batch.start = q.dateTime(3);
+    batch.end = q.dateTime(4);
     const QString pollingRate = q.text(5).trimmed();
     if (!pollingRate.isEmpty()) {
         const std::optional<qint16> rate = toInt16(pollingRate);
@@ -90,10 +91,15 @@ LaunchManagerHandlers::LaunchManagerHandlers(MainMenu& menu, AppContext& ctx)
     : QObject(menu.launchManagerPage), m_ctx(ctx), m_page(*menu.launchManagerPage)
 {
     setObjectName(QStringLiteral("LaunchManagerHandlers"));
-    submitBatch = [](BatchToSubmit&) {
-        // TODO(batch runner): SubmitBatch(batch id, location, configuration, start, end, polling rate) runs
-        // here once the runner lands; until then an execution ends as aborted.
-        return false;
+    submitBatch = [this](const BatchToSubmit& batch) {
+        SubmitBatchHooks hooks;
+        hooks.showRunId = [this](const QString& runId) { m_page.txtRunID->setText(runId); };
+        hooks.switchButtonsBack = [this] {
+            m_page.SubmitButton->setEnabled(true);
+            m_page.AbortBatchButton->setEnabled(false);
+        };
+        return SubmitBatch(m_ctx, batch.batchId, batch.locationId, batch.configurationId, batch.start, batch.end,
+                           batch.pollingRate, hooks);
     };
     connect(m_page.SubmitButton, &QPushButton::clicked, this, &LaunchManagerHandlers::SubmitButton_Click);
     connect(m_page.AbortBatchButton, &QPushButton::clicked, this, &LaunchManagerHandlers::AbortBatchButton_Click);
@@ -147,15 +153,15 @@ void LaunchManagerHandlers::executeBatch(const QString& nodeText)
         dialogs.info(QStringLiteral("Select a Batch"), QStringLiteral("Batch ID Required"));
         return;
     }
-    const QString logPath = BatchLogFilePath(m_ctx.programFolder, batch->batchId);
+    const QString logPath = BatchLogPath(m_ctx.programFolder, batch->batchId);
     WriteLogFile(dialogs, QString(), 1, logPath);
 
     ResetMousePointer();
     yieldEvents();
     for (const QString& line : {QStringLiteral("Submitted: ") + nowText(), QStringLiteral("Batch ID: ") + batch->batchId,
                                 QStringLiteral("Location ID: ") + batch->locationId,
-                                QStringLiteral("Start Date: ") + batch->startDate,
-                                QStringLiteral("End Date: ") + batch->endDate})
+                                QStringLiteral("Start Date: ") + formatDate(batch->start, DateMask::DateTimeAmPm),
+                                QStringLiteral("End Date: ") + formatDate(batch->end, DateMask::DateTimeAmPm)})
         WriteLogFile(dialogs, line, 3, logPath);
 
     m_ctx.abortFlag = false;
@@ -163,7 +169,7 @@ void LaunchManagerHandlers::executeBatch(const QString& nodeText)
     m_page.SubmitButton->setEnabled(false);
     m_page.txtBatchID->setText(batch->batchId);
     m_ctx.currentBatchId = batch->batchId;
-    // TODO(batch runner): the runner's reply wait start is emptied here once the runner lands.
+    m_ctx.replyWaitStart = QDateTime();
 
     const bool executed = submitBatch(*batch);
     // The runner switches the buttons back itself; this keeps the page sound

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -12,14 +13,14 @@ class Database;
 class LaunchManagerPage;
 class MainMenu;
 
-// A batch's row as the runner takes it: the dates as 'mm/dd/yyyy hh:mi am',
-// the polling rate 0 when the row has none.
+// A batch's row as the runner takes it, the polling rate 0 when the row has
+// none.
 struct BatchToSubmit {
     QString batchId;
     QString locationId;
     QString configurationId;
-    QString startDate;
-    QString endDate;
+    QDateTime start;
+    QDateTime end;
     qint16 pollingRate = 0;
 };
 
@@ -60,8 +61,8 @@ public:
     void TreeView1_DblClick();
     void TreeView1_MouseDown(Qt::MouseButton button);
 
-    // The batch runner; tests put a stand-in here.
-    std::function<bool(BatchToSubmit&)> submitBatch;
+    // The batch runner (SubmitBatch); tests put a stand-in here.
+    std::function<bool(const BatchToSubmit&)> submitBatch;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -65,7 +65,7 @@ QString FileNameSafe(const QString& text)
     return safe;
 }
 
-QString BatchLogFilePath(const QString& programFolder, const QString& batchId)
+QString BatchLogPath(const QString& programFolder, const QString& batchId)
 {
     return QDir(programFolder).filePath(QStringLiteral("Batch-") + FileNameSafe(batchId) + QStringLiteral(".txt"));
 }

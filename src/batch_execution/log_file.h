@@ -22,6 +22,6 @@ QString FileNameSafe(const QString& text);
 
 // The batch log file of a batch: "Batch-" + batch id + ".txt" in the program
 // folder, the id made safe for a file name.
-QString BatchLogFilePath(const QString& programFolder, const QString& batchId);
+QString BatchLogPath(const QString& programFolder, const QString& batchId);
 
 } // namespace vestra

@@ -25,7 +25,7 @@ const QString kNoCurrentRecordText =
 
 QString batchLogPath(const AppContext& ctx, const QString& batchId)
 {
-    return QDir(ctx.programFolder).filePath(QStringLiteral("Batch-") + batchId + QStringLiteral(".txt"));
+    return BatchLogPath(ctx.programFolder, batchId);
 }
 
 QDateTime nowToTheSecond()

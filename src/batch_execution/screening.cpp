@@ -23,13 +23,12 @@ struct Span {
     SampleSeconds last = -1;
 };
 
-std::optional<Span> readSpan(Database& db, bool eventOnly)
+std::optional<Span> readSpan(Database& db, const QString& table, bool eventOnly)
 {
     Query q(db);
-    const bool ok = eventOnly ? q.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLES "
-                                                      "WHERE EVENT_STATUS = ?"),
-                                       {QStringLiteral("1")})
-                              : q.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLES"));
+    const QString sql = QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ") + table;
+    const bool ok = eventOnly ? q.exec(sql + QStringLiteral(" WHERE EVENT_STATUS = ?"), {QStringLiteral("1")})
+                              : q.exec(sql);
     if (!ok)
         return std::nullopt;
     Span span;
@@ -42,23 +41,27 @@ std::optional<Span> readSpan(Database& db, bool eventOnly)
 
 } // namespace
 
-bool ScreenEventData(AppContext& ctx, QDateTime& startDate, QDateTime& endDate)
+bool ScreenEventData(AppContext& ctx, QDateTime& startDate, QDateTime& endDate,
+                     const SampleRoutineOptions& options)
 {
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, kScreenTitle);
+    auto failed = [&](const QString& text) {
+        if (options.failureText)
+            *options.failureText = text;
+        else
+            ctx.dialogs.info(text, kScreenTitle);
         return false;
-    }
+    };
+    if (!ctx.hasConnection())
+        return failed(kConnectionClosedText);
+    if (!isSampleTable(options.sampleTable))
+        return failed(QStringLiteral("Unknown sample table: ") + options.sampleTable);
     Database& db = ctx.db();
-    const std::optional<Span> posted = readSpan(db, false);
-    const std::optional<Span> marked = posted ? readSpan(db, true) : std::nullopt;
-    if (!marked) {
-        ctx.dialogs.info(db.lastError().text, kScreenTitle);
-        return false;
-    }
-    if (posted->first < 0) {
-        ctx.dialogs.info(QStringLiteral("No samples have been posted."), kScreenTitle);
-        return false;
-    }
+    const std::optional<Span> posted = readSpan(db, options.sampleTable, false);
+    const std::optional<Span> marked = posted ? readSpan(db, options.sampleTable, true) : std::nullopt;
+    if (!marked)
+        return failed(db.lastError().text);
+    if (posted->first < 0)
+        return failed(QStringLiteral("No samples have been posted."));
     // The window's ends are minute texts: the seconds of a sample do not count.
     const SampleSeconds first = wholeMinute(posted->first);
     const SampleSeconds last = wholeMinute(posted->last);

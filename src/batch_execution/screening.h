@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch_execution/baseline_posting.h"
+
 #include <QDateTime>
 
 namespace vestra {
@@ -11,8 +13,10 @@ struct AppContext;
 // EDSEnd days after the last one, cut to the first and last posted samples. An
 // empty setting gives the first (last) posted sample; without marked samples
 // the start is the first posted sample and endDate stays as passed.
+// The settings are those of ctx.settings.
 // False after an error (shown in a box titled "Screen Event Data"), with both
 // arguments unchanged.
-bool ScreenEventData(AppContext& ctx, QDateTime& startDate, QDateTime& endDate);
+bool ScreenEventData(AppContext& ctx, QDateTime& startDate, QDateTime& endDate,
+                     const SampleRoutineOptions& options = {});
 
 } // namespace vestra

@@ -1,6 +1,9 @@
 #include "batch_execution/tool_bag.h"
 
+#include "batch_execution/baseline_posting.h"
 #include "batch_execution/batch_tree.h"
+#include "batch_execution/event_simulation.h"
+#include "batch_execution/screening.h"
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
 #include "platform/dialect.h"
@@ -40,10 +43,10 @@ std::optional<RunToPost> readRunToPost(Database& db, const QString& description,
     run.batchId = q.text(0);
     run.runId = q.text(1);
     run.locationId = q.text(2);
-    run.startDate = formatDate(q.dateTime(3), DateMask::DateTimeAmPm);
-    run.endDate = formatDate(q.dateTime(4), DateMask::DateTimeAmPm);
+    run.start = q.dateTime(3);
+    run.end = q.dateTime(4);
     run.pollingRate = q.text(5).trimmed();
-    run.eventStart = formatDate(q.dateTime(6), DateMask::DateTimeAmPm);
+    run.eventStart = q.dateTime(6);
     run.patternId = q.text(7);
     run.contaminantId = q.text(8);
     run.concentration = q.text(9);
@@ -79,7 +82,7 @@ QString postRun(AppContext& ctx, RunToPost& run, bool withEvents, const ToolBagR
     if (*rate == 0)
         posted = routines.postBaselineByDateRange(run);
     else
-        posted = routines.postBaselineByInterval(run, static_cast<qint32>(roundHalfEven(*rate)));
+        posted = routines.postBaselineByInterval(run, static_cast<int>(roundHalfEven(*rate)));
     if (!posted)
         return {};
 
@@ -92,10 +95,10 @@ QString postRun(AppContext& ctx, RunToPost& run, bool withEvents, const ToolBagR
         return {};
     }
     routines.postEventData(run);
-    QString start, end;
+    QDateTime start, end;
     if (routines.screenEventData(start, end)) {
-        dialogs.info(QStringLiteral("EDS Start Date: ") + start, title);
-        dialogs.info(QStringLiteral("EDS End Date: ") + end, title);
+        dialogs.info(QStringLiteral("EDS Start Date: ") + formatDate(start, DateMask::DateTimeAmPm), title);
+        dialogs.info(QStringLiteral("EDS End Date: ") + formatDate(end, DateMask::DateTimeAmPm), title);
     }
     return {};
 }
@@ -104,16 +107,20 @@ QString postRun(AppContext& ctx, RunToPost& run, bool withEvents, const ToolBagR
 
 ToolBagRoutines defaultToolBagRoutines(AppContext& ctx)
 {
-    (void)ctx;
     ToolBagRoutines r;
-    // TODO(export manager): ExportSamples(file name, polling interval) once the export manager lands.
+    // TODO(export manager): ExportSamples(file name, polling interval) runs here once the export manager lands.
     r.exportSamples = [](const QString&, const QString&) {};
-    // TODO(baseline posting): PostBaselineDataByInterval, PostBaselineDataByDateRange, PostEventData and
-    // ScreenEventData, each in batch mode, once the postings land; until then nothing is posted.
-    r.postBaselineByInterval = [](RunToPost&, qint32) { return false; };
-    r.postBaselineByDateRange = [](RunToPost&) { return false; };
-    r.postEventData = [](RunToPost&) { return false; };
-    r.screenEventData = [](QString&, QString&) { return false; };
+    r.postBaselineByInterval = [&ctx](RunToPost& run, int pollingRate) {
+        return PostBaselineDataByInterval(ctx, run.batchId, run.locationId, run.start, run.end, false, pollingRate);
+    };
+    r.postBaselineByDateRange = [&ctx](RunToPost& run) {
+        return PostBaselineDataByDateRange(ctx, run.batchId, run.locationId, run.start, run.end, false);
+    };
+    r.postEventData = [&ctx](RunToPost& run) {
+        return PostEventData(ctx, run.batchId, run.runId, run.locationId, run.eventStart, run.patternId,
+                             run.contaminantId, run.concentration, run.peakExtension, false);
+    };
+    r.screenEventData = [&ctx](QDateTime& start, QDateTime& end) { return ScreenEventData(ctx, start, end); };
     return r;
 }
 

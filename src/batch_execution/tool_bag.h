@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -11,31 +12,30 @@ namespace vestra {
 
 struct AppContext;
 
-// A run as the Tool Bag posts it: its batch's row and its own event columns,
-// dates as 'mm/dd/yyyy hh:mi am'.
+// A run as the Tool Bag posts it: its batch's row and its own event columns.
 struct RunToPost {
     QString batchId;
     QString runId;
     QString locationId;
-    QString startDate;
-    QString endDate;
+    QDateTime start;
+    QDateTime end;
     QString pollingRate; // as stored; empty or 0: posted by date range
-    QString eventStart;
+    QDateTime eventStart;
     QString patternId;
     QString contaminantId;
     QString concentration;
     QString peakExtension; // "0" when none is stored
 };
 
-// The routines behind the Tool Bag's buttons (batch mode: they report on the
-// status line and in the batch log). Tests put stand-ins here.
+// The routines behind the Tool Bag's buttons, in batch mode (they report on
+// the status line and in the batch log). Tests put stand-ins here.
 struct ToolBagRoutines {
     std::function<void(const QString& fileName, const QString& pollingInterval)> exportSamples;
-    std::function<bool(RunToPost& run, qint32 pollingRate)> postBaselineByInterval;
+    std::function<bool(RunToPost& run, int pollingRate)> postBaselineByInterval;
     std::function<bool(RunToPost& run)> postBaselineByDateRange;
     std::function<bool(RunToPost& run)> postEventData;
     // Gives back the screening window's start and end.
-    std::function<bool(QString& start, QString& end)> screenEventData;
+    std::function<bool(QDateTime& start, QDateTime& end)> screenEventData;
 };
 ToolBagRoutines defaultToolBagRoutines(AppContext& ctx);
 

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/settings_store.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -51,6 +52,16 @@ struct AppContext {
     QString currentBatchId;
     QString currentRunId;
     QString currentEdsId;
+
+    // The EDS tool of the executing batch: its program folder, program file
+    // and data folder (kept from one execution to the next), whether it was
+    // launched in this execution, and when the current reply wait began
+    // (invalid while none runs).
+    QString currentEdsProgramFolder;
+    QString currentEdsProgramFile;
+    QString currentEdsDataFolder;
+    bool edsLaunched = false;
+    QDateTime replyWaitStart;
 
     // Set by the main window: closes and shows it again, so that its whole load
     // runs anew (after the connection dialog connected).

@@ -27,9 +27,27 @@ QString addOnSQLite(Database& db, const QVariantList& values)
     return {};
 }
 
+// Whether anything waits for the recipient, read without taking the write
+// lock: empty polls then neither wait for nor hold up the other processes.
+bool anyWaiting(Database& db, const QString& recipient, Received& r)
+{
+    Query q(db);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM MESSAGES WHERE RECIPIENT = ? LIMIT 1"), {recipient})) {
+        r.status = failureText(db);
+        return false;
+    }
+    if (!q.next()) {
+        r.status = kNoMessageFound;
+        return false;
+    }
+    return true;
+}
+
 Received getOnSQLite(Database& db, const QString& recipient)
 {
     Received r;
+    if (!db.inTransaction() && !anyWaiting(db, recipient, r))
+        return r;
     std::optional<Transaction> tx;
     if (!db.inTransaction()) {
         tx.emplace(db);

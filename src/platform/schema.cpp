@@ -192,6 +192,7 @@ const std::vector<Index>& indexes()
     static const std::vector<Index> i = {
         {"IX_SAMPLES_TIME_PARAM",  "ANALYSIS_SAMPLES",               "TIME_STEP, PARAMETER_ID"},
         {"IX_SAMPLES_PARAM_TIME",  "ANALYSIS_SAMPLES",               "PARAMETER_ID, TIME_STEP"},
+        {"IX_SAMPLE_BASE_TIME",    "ANALYSIS_SAMPLE_BASE",           "TIME_STEP"},
         {"IX_BASELINE_TIME_PARAM", "BASELINE_DATA",                  "TIME_STEP, PARAMETER_ID"},
         {"IX_ARCHIVE_RUN_TIME",    "ANALYSIS_RESULTS_ARCHIVE",       "RUN_ID, TIME_STEP"},
         {"IX_ARCHIVE_BATCH",       "ANALYSIS_RESULTS_ARCHIVE",       "BATCH_ID"},

@@ -1,4 +1,5 @@
 #include "batch_execution/baseline_posting.h"
+#include "platform/event_yield.h"
 #include "sample_fixture.h"
 
 using namespace vestra;
@@ -167,6 +168,35 @@ private slots:
         QCOMPARE(f.rows(), posted ? kMinuteReadingsOnFiveMinutes : QStringList());
         QCOMPARE(f.status.text(), QString());
         QVERIFY(f.dialogs.entries().isEmpty());
+    }
+
+    // The export component's run: failures only in its text, no window events
+    // between the steps, and no abort.
+    void quietRun()
+    {
+        OPEN_SAMPLE_FIXTURE(f, Engine::SQLite);
+        QVERIFY(seedMinuteReadings(f));
+        QString failure;
+        SampleRoutineOptions quiet;
+        quiet.failureText = &failure;
+        int yields = 0;
+        const YieldHook previous = setYieldHook([&yields] { ++yields; });
+        QDateTime start = day7(0, 0), end = day7(23, 59);
+        QVERIFY(!PostBaselineDataByInterval(f.ctx, "B1", "L2", start, end, false, 5, quiet));
+        QCOMPARE(failure, QString("No sample data for this location and/or date range!"));
+        failure.clear();
+        QVERIFY(!PostBaselineDataByDateRange(f.ctx, "B1", "L2", start, end, false, quiet));
+        QCOMPARE(failure, QString("No sample data for this location and/or date range!"));
+        f.ctx.batchExecuting = true;
+        f.ctx.abortFlag = true;
+        yields = 0;
+        QVERIFY(PostBaselineDataByInterval(f.ctx, "B1", "L1", start, end, false, 5, quiet));
+        QCOMPARE(f.rows(), kMinuteReadingsOnFiveMinutes);
+        QCOMPARE(yields, 2); // the two look-backs only
+        setYieldHook(previous);
+        QVERIFY(f.dialogs.entries().isEmpty());
+        QCOMPARE(f.status.text(), QString());
+        QCOMPARE(f.batchLog(), QString());
     }
 
     void pollingRateBelowOne()

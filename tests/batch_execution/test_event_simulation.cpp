@@ -226,6 +226,32 @@ private slots:
         }
     }
 
+    // The export component's run: on the snapshot, failures only in its text.
+    void onTheSnapshot()
+    {
+        OPEN_SAMPLE_FIXTURE(f, Engine::SQLite);
+        QVERIFY(postQuarterHours(f));
+        QVERIFY(f.db.exec("INSERT INTO ANALYSIS_SAMPLE_BASE (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, "
+                          "EVENT_STATUS) SELECT PARAMETER_ID, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS "
+                          "FROM ANALYSIS_SAMPLES"));
+        QVERIFY(addProfile(f, "PAT", {"1"}));
+        QVERIFY(addFactor(f, "T1", "X"));
+        const QStringList posted = f.rows();
+        QString failure;
+        SampleRoutineOptions quiet{&failure, "ANALYSIS_SAMPLE_BASE"};
+        QVERIFY(PostEventData(f.ctx, "B1", "7", "L1", day7(0, 5), "PAT", "C1", "10", "0", false, quiet));
+        QCOMPARE(f.rows(), posted);
+        QCOMPARE(f.rows("ANALYSIS_SAMPLE_BASE").filter("12:15 am|P1"), QStringList{"12:15 am|P1|17|Normal|1"});
+        QVERIFY(!PostEventData(f.ctx, "B1", "7", "L1", day7(0, 5), "NONE", "C1", "10", "0", false, quiet));
+        QCOMPARE(failure, QString("Unable to locate Pattern ID!"));
+        QVERIFY(f.db.exec("UPDATE CONTAMINANTS SET REACTION_FACTOR = '5'"));
+        QVERIFY(!PostEventData(f.ctx, "B1", "7", "L1", day7(0, 5), "PAT", "C1", "10", "0", false, quiet));
+        QVERIFY(failure.startsWith("The Reaction Factor is not in the form of an expression."));
+        QVERIFY(f.dialogs.entries().isEmpty());
+        QCOMPARE(f.status.text(), QString());
+        QCOMPARE(f.batchLog(), QString());
+    }
+
     // A profile that reaches the last posted time step or beyond: the steps
     // that found samples are applied, and the run is skipped all the same.
     void profileBeyondTheData_data()

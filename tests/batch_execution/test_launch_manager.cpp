@@ -52,7 +52,7 @@ struct LaunchFixture : MainWindowFixture {
     // The runner's stand-in: `during` runs while "the batch executes".
     void runner(bool result, std::function<void()> during = {})
     {
-        handlers->submitBatch = [this, result, during](BatchToSubmit& batch) {
+        handlers->submitBatch = [this, result, during](const BatchToSubmit& batch) {
             submitted << batch;
             ctx.batchExecuting = true;
             if (during)
@@ -79,7 +79,7 @@ struct LaunchFixture : MainWindowFixture {
         click(item);
         page->SubmitButton->click();
     }
-    QString logPath(const QString& name) const { return BatchLogFilePath(ctx.programFolder, name); }
+    QString logPath(const QString& name) const { return BatchLogPath(ctx.programFolder, name); }
     QStringList logLines(const QString& batchId) const
     {
         QFile file(logPath(batchId));
@@ -172,8 +172,8 @@ void TestLaunchManager::completedExecution()
     QCOMPARE(b.batchId, QStringLiteral("B1"));
     QCOMPARE(b.locationId, QStringLiteral("L1"));
     QCOMPARE(b.configurationId, QStringLiteral("Setpoint Algorithm"));
-    QCOMPARE(b.startDate, QStringLiteral("03/07/2010 12:00 am"));
-    QCOMPARE(b.endDate, QStringLiteral("03/08/2010 12:00 am"));
+    QCOMPARE(b.start, QDateTime(QDate(2010, 3, 7), QTime(0, 0)));
+    QCOMPARE(b.end, QDateTime(QDate(2010, 3, 8), QTime(0, 0)));
     QCOMPARE(b.pollingRate, qint16(2));
     QVERIFY(switched);
 
@@ -335,8 +335,8 @@ void TestLaunchManager::doubleClick()
 
 void TestLaunchManager::safeLogFileNames()
 {
-    QCOMPARE(BatchLogFilePath("/p", "B1"), QStringLiteral("/p/Batch-B1.txt"));
-    QCOMPARE(BatchLogFilePath("/p", "../x/y\\z:*"), QStringLiteral("/p/Batch-.._x_y_z__.txt"));
+    QCOMPARE(BatchLogPath("/p", "B1"), QStringLiteral("/p/Batch-B1.txt"));
+    QCOMPARE(BatchLogPath("/p", "../x/y\\z:*"), QStringLiteral("/p/Batch-.._x_y_z__.txt"));
 }
 
 QTEST_MAIN(TestLaunchManager)

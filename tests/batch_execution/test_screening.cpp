@@ -81,6 +81,25 @@ private slots:
         QVERIFY(f.dialogs.entries().isEmpty());
     }
 
+    void onTheSnapshot()
+    {
+        OPEN_SAMPLE_FIXTURE(f, Engine::SQLite);
+        QVERIFY(f.db.exec("INSERT INTO ANALYSIS_SAMPLE_BASE (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE, EVENT_STATUS) "
+                          "VALUES ('P1', ?, '1', '0'), ('P1', ?, '1', '1'), ('P1', ?, '1', '0')",
+                          {march(1, 0, 0), march(15, 10, 0), march(31, 23, 45)}));
+        f.ctx.settings.EDSStart = 2;
+        f.ctx.settings.EDSEnd = 1;
+        QString failure;
+        SampleRoutineOptions quiet{&failure, "ANALYSIS_SAMPLE_BASE"};
+        QDateTime start, end;
+        QVERIFY(ScreenEventData(f.ctx, start, end, quiet));
+        QCOMPARE(start, march(13, 0, 0));
+        QCOMPARE(end, march(16, 23, 59));
+        QVERIFY(!ScreenEventData(f.ctx, start, end, SampleRoutineOptions{&failure, "ANALYSIS_SAMPLES"}));
+        QCOMPARE(failure, QString("No samples have been posted."));
+        QVERIFY(f.dialogs.entries().isEmpty());
+    }
+
     void withoutSamples()
     {
         OPEN_SAMPLE_FIXTURE(f, Engine::SQLite);

@@ -1,5 +1,8 @@
 #include "batch_execution/tool_bag.h"
+#include "foundation/text_format.h"
 #include "main_window/launch_manager_page.h"
+#include "batch_execution/batch_tree.h"
+#include "support/batch_fixture.h"
 #include "support/batch_rows.h"
 #include "support/main_window_fixture.h"
 
@@ -11,6 +14,11 @@ using namespace vestra;
 using namespace vestra::test;
 
 namespace {
+
+QString text(const QDateTime& value)
+{
+    return formatDate(value, DateMask::DateTimeAmPm);
+}
 
 // A Tool Bag over the Launch Manager's tree: batch G (polling interval 2) with
 // runs 1-Baseline and 2-EVENT, batch R (no interval) with 3-Baseline; the
@@ -38,24 +46,24 @@ struct ToolBagFixture : MainWindowFixture {
         bag->routines.exportSamples = [this](const QString& file, const QString& interval) {
             calls << "export " + file + " " + interval;
         };
-        bag->routines.postBaselineByInterval = [this](RunToPost& run, qint32 rate) {
-            calls << QStringLiteral("interval %1 %2 %3").arg(run.runId).arg(rate).arg(run.startDate);
+        bag->routines.postBaselineByInterval = [this](RunToPost& run, int rate) {
+            calls << QStringLiteral("interval %1 %2 %3").arg(run.runId).arg(rate).arg(text(run.start));
             return post();
         };
         bag->routines.postBaselineByDateRange = [this](RunToPost& run) {
-            calls << "date range " + run.runId + " " + run.startDate;
+            calls << "date range " + run.runId + " " + text(run.start);
             return post();
         };
         bag->routines.postEventData = [this](RunToPost& run) {
-            calls << QStringList{"event", run.runId, run.eventStart, run.patternId, run.contaminantId,
+            calls << QStringList{"event", run.runId, text(run.eventStart), run.patternId, run.contaminantId,
                                  run.concentration, run.peakExtension}
                          .join(' ');
             return false; // not tested by the command
         };
-        bag->routines.screenEventData = [this](QString& start, QString& end) {
-            calls << "screen [" + start + "] [" + end + "]";
-            start = "03/07/2010 12:00 am";
-            end = "03/08/2010 11:59 pm";
+        bag->routines.screenEventData = [this](QDateTime& start, QDateTime& end) {
+            calls << "screen [" + text(start) + "] [" + text(end) + "]";
+            start = QDateTime(QDate(2010, 3, 7), QTime(0, 0));
+            end = QDateTime(QDate(2010, 3, 8), QTime(23, 59));
             return true;
         };
         return true;
@@ -85,6 +93,8 @@ private slots:
     void exportSamples();
     void posting_data();
     void posting();
+    void withPostings_data() { addEngineRows(); }
+    void withPostings();
 };
 
 void TestToolBag::window()
@@ -175,6 +185,33 @@ void TestToolBag::posting()
     QCOMPARE(f.calls, calls);
     // The working samples are emptied only for a posting that goes ahead.
     QCOMPARE(scalar(f.db, "SELECT COUNT(*) FROM ANALYSIS_SAMPLES WHERE PARAMETER_ID = 'OLD'"), calls.isEmpty() ? 1 : 0);
+}
+
+void TestToolBag::withPostings()
+{
+    QFETCH(Engine, engine);
+    OPEN_BATCH_LIBRARY(lib, engine);
+    lib.ctx.programFolder = lib.dir->path();
+    QVERIFY(insertBatchRow(lib.db, "G", "2") && insertBaselineRun(lib.db, "G", "1") && insertEventRun(lib.db, "G", "2"));
+    QTreeWidget tree;
+    LoadBatchTree(lib.db, lib.dialogs, tree);
+    ToolBag bag(lib.ctx, tree);
+
+    tree.setCurrentItem(tree.findItems("1-Baseline", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    bag.Option2->click();
+    // The library's readings run hourly from 12:10 am on 03/07; the batch ends at midnight
+    // before 03/08: on the two-minute grid from midnight up to the last reading.
+    QCOMPARE(lib.dialogs.messages(), (QStringList{"Baseline Start Date: 03/07/2010 12:00 am",
+                                                  "Baseline End Date: 03/07/2010 11:10 pm", "Done"}));
+    QVERIFY(countRows(lib.db, "SELECT * FROM ANALYSIS_SAMPLES") > 0);
+
+    lib.dialogs.clear();
+    tree.setCurrentItem(tree.findItems("2-EVENT", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    bag.Option3->click();
+    // Without screening settings the window spans the posted samples.
+    QCOMPARE(lib.dialogs.messages(), (QStringList{"EDS Start Date: 03/07/2010 12:00 am",
+                                                  "EDS End Date: 03/07/2010 11:10 pm", "Done"}));
+    QVERIFY(countRows(lib.db, "SELECT * FROM ANALYSIS_SAMPLES WHERE EVENT_STATUS = '1'") > 0);
 }
 
 QTEST_MAIN(TestToolBag)

@@ -9,6 +9,7 @@
 #include "main_window/schema_upgrade.h"
 #include "platform/recording_dialogs.h"
 #include "platform/schema.h"
+#include "support/batch_rows.h"
 #include "support/fixtures.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace vestra;
 
@@ -195,6 +197,31 @@ private slots:
         QCOMPARE(s.dialogs.messages(), QStringList());
         QVERIFY(tableExists(s.ctx.db(), QStringLiteral("ANALYSIS_BATCHES")));
         QVERIFY(tableExists(s.ctx.db(), QStringLiteral("LOCATIONS")));
+        // No batch: the batch tree stays empty, without its root, and nothing is selected.
+        QCOMPARE(s.window->launchManagerPage->TreeView1->topLevelItemCount(), 0);
+        QVERIFY(!s.window->launchManagerPage->TreeView1->currentItem());
+    }
+
+    // With batches the load ends on the tree's root, selected without the
+    // effects of a click: the Launch Manager's commands stay disabled.
+    void startSelectsTheBatchTreeRoot()
+    {
+        Session s;
+        const QString path = s.dir->filePath(QStringLiteral("batches.db"));
+        {
+            Database db;
+            QVERIFY(db.open(connectStringFor(path), {}, {}));
+            QVERIFY(ensureSchema(db));
+            QVERIFY(test::insertBatchRow(db, QStringLiteral("B1")) && test::insertBaselineRun(db, "B1", "1"));
+        }
+        s.storeConnection(path);
+        openMainWindow(s.ctx, s.window);
+        QCOMPARE(s.dialogs.messages(), QStringList());
+        const QTreeWidget* tree = s.window->launchManagerPage->TreeView1;
+        QVERIFY(tree->currentItem());
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("List of Batches:"));
+        QCOMPARE(tree->currentItem()->child(0)->text(0), QStringLiteral("B1"));
+        QVERIFY(!s.launchButtonsEnabled());
     }
 
     // The load brings an older database up to date after the lists: the

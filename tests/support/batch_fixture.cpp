@@ -2,6 +2,8 @@
 
 #include "platform/settings_store.h"
 
+#include <QFileInfo>
+
 namespace vestra::test {
 
 bool seedBatchLibrary(Database& db)
@@ -78,6 +80,23 @@ bool openSecondConnection(Database& second, Database& first)
     const QString url = QStringLiteral("postgresql://%1:%2/%3").arg(h.hostName()).arg(h.port()).arg(h.databaseName());
     return second.open(connectStringFor(url), qEnvironmentVariable("VESTRA_TEST_PG_USER"),
                        qEnvironmentVariable("VESTRA_TEST_PG_PASSWORD"));
+}
+
+bool registerSampleTool(Database& db, const QString& dataFolder, const QList<QPair<QString, QString>>& variables)
+{
+    const QString tool = QStringLiteral("SAMPLE_EDS");
+    const QFileInfo program(toolPath(QStringLiteral("sample_eds")));
+    Transaction tx(db);
+    bool ok = tx.isOpen() && db.exec(QStringLiteral("INSERT INTO Applications VALUES (?, 'Sample tool')"), {tool});
+    const QList<QPair<QString, QString>> properties = {{QStringLiteral("APPDIRECTORY"), program.absolutePath()},
+                                                       {QStringLiteral("APPFILENAME"), program.fileName()},
+                                                       {QStringLiteral("DATADIRECTORY"), dataFolder}};
+    for (const auto& p : properties)
+        ok = ok && db.exec(QStringLiteral("INSERT INTO Application_Properties VALUES (?, ?, ?)"), {tool, p.first, p.second});
+    for (const auto& v : variables)
+        ok = ok && db.exec(QStringLiteral("INSERT INTO Application_Variables VALUES ('CFG_SAMPLE', ?, ?, ?)"),
+                           {tool, v.first, v.second});
+    return ok && tx.commit();
 }
 
 int countRows(Database& db, const QString& sql, const QVariantList& values)

@@ -41,6 +41,11 @@ BatchEntries oneRunEntries();
 // analyst's program would.
 bool openSecondConnection(Database& second, Database& first);
 
+// Registers the sample EDS tool built from tools/ as SAMPLE_EDS, with its
+// program folder, program file and the data folder given, and its
+// configuration CFG_SAMPLE holding the variables given (name, value pairs).
+bool registerSampleTool(Database& db, const QString& dataFolder, const QList<QPair<QString, QString>>& variables);
+
 // How many rows a query returns.
 int countRows(Database& db, const QString& sql, const QVariantList& values = {});
 

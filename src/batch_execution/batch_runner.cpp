@@ -1,0 +1,316 @@
+#include "batch_execution/batch_runner.h"
+
+#include "batch_execution/baseline_posting.h"
+#include "batch_execution/eds_launch.h"
+#include "batch_execution/eds_messages.h"
+#include "batch_execution/log_file.h"
+#include "batch_execution/run_processing.h"
+#include "batch_execution/status_line.h"
+#include "foundation/app_context.h"
+#include "foundation/utilities.h"
+#include "platform/dialect.h"
+#include "platform/event_yield.h"
+
+#include <optional>
+
+namespace vestra {
+
+namespace {
+
+const QString kBad = QStringLiteral("BAD");
+const QString kSubmitBatchTitle = QStringLiteral("Submit Batch");
+
+bool isBuiltIn(const QString& configurationId)
+{
+    return configurationId == QLatin1String("Setpoint Algorithm")
+        || configurationId == QLatin1String("Setpoint Sensitivity Analysis");
+}
+
+QString generalDateText(const QDateTime& value)
+{
+    return value.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+}
+
+class Runner {
+public:
+    Runner(AppContext& ctx, const QString& batchId, const QString& locationId, const QString& configurationId,
+           const QDateTime& start, const QDateTime& end, qint16 pollingRate, const SubmitBatchHooks& hooks)
+        : m_ctx(ctx), m_db(ctx.db()), m_configurationId(configurationId), m_builtIn(isBuiltIn(configurationId)),
+          m_hooks(hooks)
+    {
+        m_batch.batchId = batchId;
+        m_batch.locationId = locationId;
+        m_batch.start = start;
+        m_batch.end = end;
+        m_batch.pollingRate = pollingRate;
+    }
+
+    bool run();
+
+private:
+    void log(const QString& line) { WriteLogFile(m_ctx.dialogs, line, 3, BatchLogPath(m_ctx, m_batch.batchId)); }
+    // A box of the runner's own, then the same text in the batch log.
+    bool refused(const QString& box, const QString& title, const QString& logLine)
+    {
+        m_ctx.dialogs.info(box, title);
+        if (!logLine.isEmpty())
+            log(logLine);
+        return false;
+    }
+    // A database failure: red on the status line and in the batch log.
+    bool trapped(const QString& error)
+    {
+        ShowSystemMessage(m_ctx, error, kBad);
+        log(QStringLiteral("Error: ") + error);
+        return false;
+    }
+
+    std::optional<QString> toolOfConfiguration();
+    bool emptyQueue();
+    std::optional<bool> hasBaselineData();
+    std::optional<QList<BatchRun>> runList();
+    std::optional<bool> archived(const QString& runId);
+    bool postBaseline();
+    bool resolveTool(const QString& runId);
+    bool runAll(const QList<BatchRun>& runs);
+    bool stopTool();
+    void abandonTool();
+
+    AppContext& m_ctx;
+    Database& m_db;
+    BatchExecution m_batch;
+    QString m_configurationId;
+    bool m_builtIn;
+    const SubmitBatchHooks& m_hooks;
+};
+
+// The tool named by the configuration's first variable row; empty when it
+// has none.
+std::optional<QString> Runner::toolOfConfiguration()
+{
+    Query q(m_db);
+    if (!q.exec(QStringLiteral("SELECT APPLICATION_ID, VARIABLE_VALUE, VARIABLE_NAME FROM APPLICATION_VARIABLES "
+                               "WHERE CONFIGURATION_ID = ?"),
+                {m_configurationId}))
+        return std::nullopt;
+    return q.next() ? q.text(0).trimmed() : QString();
+}
+
+// Only what waits for the program and for this batch's tool goes: other
+// analysts' tools may share the queue.
+bool Runner::emptyQueue()
+{
+    QString tool;
+    if (!m_builtIn) {
+        const std::optional<QString> found = toolOfConfiguration();
+        if (!found)
+            return false;
+        tool = *found;
+    }
+    Transaction tx(m_db);
+    return tx.isOpen()
+        && m_db.exec(QStringLiteral("DELETE FROM MESSAGES WHERE RECIPIENT = ? OR RECIPIENT = ?"),
+                     {kProgramQueueName, tool.isEmpty() ? kProgramQueueName : tool})
+        && tx.commit();
+}
+
+std::optional<bool> Runner::hasBaselineData()
+{
+    Query q(m_db);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM BASELINE_DATA B JOIN LOCATION_PARAMETERS LP "
+                               "ON B.PARAMETER_ID = LP.PARAMETER_ID "
+                               "WHERE LP.LOCATION_ID = ? AND B.TIME_STEP >= ? AND B.TIME_STEP <= ? LIMIT 1"),
+                {m_batch.locationId, m_batch.start, m_batch.end}))
+        return std::nullopt;
+    return q.next();
+}
+
+std::optional<QList<BatchRun>> Runner::runList()
+{
+    Query q(m_db);
+    if (!q.exec(QStringLiteral("SELECT RUN_ID, RUN_DESCRIPTION, EVENT_START_TIME_STEP, CONTAMINANT_ID, "
+                               "CONTAMINANT_CONCENTRATION, PATTERN_ID FROM ANALYSIS_RUNS WHERE BATCH_ID = ? "
+                               "ORDER BY ")
+                    + toNumberSql(QStringLiteral("RUN_ID")),
+                {m_batch.batchId}))
+        return std::nullopt;
+    QList<BatchRun> runs;
+    while (q.next()) {
+        BatchRun r;
+        r.runId = q.text(0);
+        r.description = q.text(1);
+        r.eventStart = q.dateTime(2);
+        r.contaminantId = q.text(3).trimmed();
+        r.concentration = q.text(4).trimmed();
+        r.patternId = q.text(5).trimmed();
+        r.baseline = r.description.contains(QLatin1String("Baseline"), Qt::CaseInsensitive);
+        runs.append(r);
+    }
+    return runs;
+}
+
+std::optional<bool> Runner::archived(const QString& runId)
+{
+    Query q(m_db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = ? AND RUN_ID = ?"),
+                {m_batch.batchId, runId})
+        || !q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong() > 0;
+}
+
+// The batch's baseline, posted once before its first run whatever that run
+// is, so that every event run starts from this batch's own snapshot.
+bool Runner::postBaseline()
+{
+    if (m_batch.pollingRate == 0)
+        return PostBaselineDataByDateRange(m_ctx, m_batch.batchId, m_batch.locationId, m_batch.start, m_batch.end,
+                                           true);
+    ShowSystemMessage(m_ctx, QStringLiteral("Preparing Baseline Data"), QStringLiteral("NORMAL"));
+    return PostBaselineDataByInterval(m_ctx, m_batch.batchId, m_batch.locationId, m_batch.start, m_batch.end, false,
+                                      m_batch.pollingRate);
+}
+
+// Finds the configuration's tool and its folders and writes its configuration
+// file, named after the run about to start it.
+bool Runner::resolveTool(const QString& runId)
+{
+    const std::optional<QString> tool = toolOfConfiguration();
+    if (!tool)
+        return trapped(m_db.lastError().text);
+    if (tool->isEmpty())
+        return refused(QStringLiteral("Unable to locate Configuration."), kSubmitBatchTitle,
+                       QStringLiteral("Unable to locate Configuration!"));
+    Query q(m_db);
+    if (!q.exec(QStringLiteral("SELECT A.APPLICATION_ID, A.APPLICATION_NAME, P.PROPERTY_NAME, P.PROPERTY_VALUE "
+                               "FROM APPLICATIONS A JOIN APPLICATION_PROPERTIES P "
+                               "ON A.APPLICATION_ID = P.APPLICATION_ID WHERE A.APPLICATION_ID = ?"),
+                {*tool}))
+        return trapped(q.lastError().text);
+    bool first = true;
+    while (q.next()) {
+        if (first)
+            m_ctx.currentEdsId = q.text(0);
+        first = false;
+        const QString name = q.text(2).toUpper();
+        const QString value = q.text(3).trimmed();
+        if (name == QLatin1String("APPDIRECTORY"))
+            m_ctx.currentEdsProgramFolder = value;
+        else if (name == QLatin1String("APPFILENAME"))
+            m_ctx.currentEdsProgramFile = value;
+        else if (name == QLatin1String("DATADIRECTORY"))
+            m_ctx.currentEdsDataFolder = value;
+    }
+    if (first)
+        return refused(QStringLiteral("Unable to determine EDS from Configuration ID."), kSubmitBatchTitle,
+                       QStringLiteral("Unable to determine EDS from Configuration ID!"));
+    m_batch.configFileName = QStringLiteral("eds_cfg_") + FileNameSafe(runId);
+    m_batch.configFilePath = JoinPath(m_ctx.currentEdsDataFolder, m_batch.configFileName + QStringLiteral(".csv"));
+    if (!CreateScriptFile(m_ctx, m_batch.configFilePath, m_configurationId, m_batch.pollingRate))
+        return refused(QStringLiteral("Error creating configuration file."), QStringLiteral("Configuration Error"),
+                       QStringLiteral("Error creating configuration file!"));
+    return true;
+}
+
+// Asks the tool to stop and shut down and waits for both answers. A tool
+// that no run reached was never started: there is nothing to stop.
+bool Runner::stopTool()
+{
+    if (m_builtIn || m_ctx.currentEdsId.isEmpty())
+        return true;
+    const QString stop = QStringLiteral("STOP ") + m_batch.locationId;
+    return SendToEds(m_ctx, stop, {}) && WaitForEdsReply(m_ctx, stop + QStringLiteral(" COMPLETED"))
+        && SendToEds(m_ctx, QStringLiteral("SHUTDOWN"), {})
+        && WaitForEdsReply(m_ctx, QStringLiteral("SHUTDOWN COMPLETED"));
+}
+
+// After an abort or a failed run: stop and shut down without waiting.
+void Runner::abandonTool()
+{
+    if (m_builtIn || m_ctx.currentEdsId.isEmpty())
+        return;
+    SendToEds(m_ctx, QStringLiteral("STOP ") + m_batch.locationId, {});
+    SendToEds(m_ctx, QStringLiteral("SHUTDOWN"), {});
+}
+
+bool Runner::runAll(const QList<BatchRun>& runs)
+{
+    bool first = true;
+    for (const BatchRun& run : runs) {
+        log(QStringLiteral("Run ID: ") + run.runId);
+        if (m_ctx.abortFlag) {
+            abandonTool();
+            return false;
+        }
+        yieldEvents();
+        if (m_hooks.showRunId)
+            m_hooks.showRunId(run.runId);
+        m_ctx.currentRunId = run.runId;
+        yieldEvents();
+        if (first && !postBaseline())
+            return false;
+        first = false;
+        const std::optional<bool> done = archived(run.runId);
+        if (!done)
+            return trapped(m_db.lastError().text);
+        if (*done)
+            continue;
+        if (!m_builtIn && !m_ctx.edsLaunched && !resolveTool(run.runId))
+            return false;
+        m_ctx.replyWaitStart = QDateTime();
+        if (!ProcessRun(m_ctx, m_batch, run)) {
+            abandonTool();
+            return false;
+        }
+        if (m_ctx.refreshBatchTrees)
+            m_ctx.refreshBatchTrees();
+    }
+    return stopTool();
+}
+
+bool Runner::run()
+{
+    m_ctx.dialogs.plain(QStringLiteral("started at ") + generalDateText(QDateTime::currentDateTime()));
+    if (!emptyQueue())
+        return trapped(m_db.lastError().text);
+    const std::optional<bool> baseline = hasBaselineData();
+    if (!baseline)
+        return trapped(m_db.lastError().text);
+    if (!*baseline)
+        return refused(QStringLiteral("Baseline data unavailable for this location and date range!"),
+                       QStringLiteral("No Data"),
+                       QStringLiteral("Baseline data unavailable for this location and date range!"));
+    m_ctx.currentEdsId.clear();
+    m_ctx.edsLaunched = false;
+    const std::optional<QList<BatchRun>> runs = runList();
+    if (!runs)
+        return trapped(m_db.lastError().text);
+    if (runs->isEmpty())
+        return refused(QStringLiteral("You have selected a Run or Run Parameter.  You must select a Batch ID."),
+                       kSubmitBatchTitle, {});
+    return runAll(*runs);
+}
+
+} // namespace
+
+bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locationId, const QString& configurationId,
+                 const QDateTime& start, const QDateTime& end, qint16 pollingRate, const SubmitBatchHooks& hooks)
+{
+    bool result = false;
+    if (requireConnection(ctx, kSubmitBatchTitle)) {
+        ctx.batchExecuting = true;
+        ctx.currentBatchId = batchId;
+        Runner runner(ctx, batchId, locationId, configurationId, start, end, pollingRate, hooks);
+        result = runner.run();
+        // Whatever a failing step began must not hold the shared connection.
+        if (ctx.db().inTransaction() || ctx.db().transactionAborted())
+            ctx.db().rollback();
+        ctx.batchExecuting = false;
+    }
+    if (hooks.switchButtonsBack)
+        hooks.switchButtonsBack();
+    ctx.dialogs.plain(QStringLiteral("finished at ") + generalDateText(QDateTime::currentDateTime()));
+    return result;
+}
+
+} // namespace vestra

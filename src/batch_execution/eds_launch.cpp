@@ -1,0 +1,136 @@
+#include "batch_execution/eds_launch.h"
+
+#include "batch_execution/log_file.h"
+#include "batch_execution/status_line.h"
+#include "foundation/app_context.h"
+#include "foundation/utilities.h"
+#include "platform/event_yield.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace vestra {
+
+namespace {
+
+const QString kDataReadErrorTitle = QStringLiteral("Data Read Error!");
+
+bool writeLine(QFile& file, const QString& text, const char* end)
+{
+    const QByteArray line = text.toLocal8Bit() + end;
+    return file.write(line) == line.size();
+}
+
+// The tool's program file in its program folder; empty when the name could
+// reach outside the folder or names no executable file.
+QString edsProgramPath(const AppContext& ctx)
+{
+    const QString& file = ctx.currentEdsProgramFile;
+    if (file.isEmpty() || ctx.currentEdsProgramFolder.isEmpty() || file.contains(QLatin1Char('/'))
+        || file.contains(QLatin1Char('\\')) || file.contains(QLatin1String("..")))
+        return {};
+    const QFileInfo info(QDir(ctx.currentEdsProgramFolder), file);
+    if (!info.isFile() || !info.isExecutable())
+        return {};
+    return info.absoluteFilePath();
+}
+
+// A text as one word of a POSIX shell line.
+QString shellQuoted(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString LaunchFilePath(const QString& dataFolder, const QString& applicationId)
+{
+    return JoinPath(dataFolder, QStringLiteral("Launch_") + FileNameSafe(applicationId) + QStringLiteral(".sh"));
+}
+
+bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& configurationId, qint16 pollingInterval)
+{
+    const QString& dataFolder = ctx.currentEdsDataFolder;
+    if (!FolderHasFiles(dataFolder) && !MakeDirectory(ctx.dialogs, dataFolder))
+        return false;
+    const auto failed = [&](const QString& error) {
+        ShowSystemMessage(ctx, error + QStringLiteral(" - CreateScriptFile"), QStringLiteral("BAD"));
+        return false;
+    };
+    const auto refused = [&](const QString& text) {
+        ctx.dialogs.info(text, kDataReadErrorTitle);
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failed(file.errorString());
+    if (!writeLine(file, QStringLiteral("DataDirectory,") + dataFolder, "\r\n"))
+        return failed(file.errorString());
+    if (!ctx.hasConnection())
+        return failed(kConnectionClosedText);
+    Query q(ctx.db());
+    if (!q.exec(QStringLiteral("SELECT APPLICATION_ID, VARIABLE_VALUE, VARIABLE_NAME FROM APPLICATION_VARIABLES "
+                               "WHERE CONFIGURATION_ID = ?"),
+                {configurationId}))
+        return failed(q.lastError().text);
+    if (!q.next())
+        return refused(QStringLiteral("Error reading EDS Configuration Data."));
+    if (!writeLine(file, QStringLiteral("PollingInterval,") + QString::number(pollingInterval), "\r\n")
+        || !writeLine(file, QStringLiteral("EDS-Name,") + q.text(0).trimmed(), "\r\n"))
+        return failed(file.errorString());
+    if (ctx.currentEdsProgramFolder.isEmpty() || ctx.currentEdsProgramFile.isEmpty())
+        return refused(QStringLiteral("EDS application directory or filename not defined."));
+    if (edsProgramPath(ctx).isEmpty())
+        return refused(QStringLiteral("EDS application directory or executable does not exist."));
+    do {
+        if (!writeLine(file, q.text(2) + QLatin1Char(',') + q.text(1).trimmed(), "\r\n"))
+            return failed(file.errorString());
+    } while (q.next());
+    if (!file.flush())
+        return failed(file.errorString());
+    yieldEvents();
+    return true;
+}
+
+bool CreateLaunchFile(AppContext& ctx, const QString& path)
+{
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !writeLine(file, QStringLiteral("cd ") + shellQuoted(ctx.currentEdsProgramFolder), "\n")
+        || !writeLine(file, shellQuoted(QStringLiteral("./") + ctx.currentEdsProgramFile), "\n") || !file.flush()) {
+        ctx.dialogs.info(file.errorString(), QStringLiteral("Error creating batch file!"));
+        return false;
+    }
+    yieldEvents();
+    return true;
+}
+
+bool LaunchBatchFile(AppContext& ctx, const QString& path)
+{
+    const QString program = edsProgramPath(ctx);
+    if (!QFileInfo(path).isFile() || program.isEmpty()) {
+        ShowSystemMessage(ctx, QStringLiteral("EDS application does not exist."), QStringLiteral("BAD"));
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESTRA_DATABASE"), ctx.settings.Server);
+    if (ctx.hasConnection() && ctx.db().engine() == Engine::PostgreSQL && !ctx.settings.Username.isEmpty())
+        env.insert(QStringLiteral("PGUSER"), ctx.settings.Username);
+    QProcess process;
+    process.setProgram(program);
+    process.setWorkingDirectory(ctx.currentEdsProgramFolder);
+    process.setProcessEnvironment(env);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!process.startDetached()) {
+        ShowSystemMessage(ctx, process.errorString() + QStringLiteral(" - LaunchBatchFile"), QStringLiteral("BAD"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace vestra

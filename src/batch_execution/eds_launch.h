@@ -1,0 +1,39 @@
+#pragma once
+
+// The files the program writes before it starts an external EDS tool, and
+// the start itself. The tool is the one of ctx.currentEdsId with its program
+// folder, program file and data folder (AppContext).
+
+#include <QString>
+
+namespace vestra {
+
+struct AppContext;
+
+// The EDS configuration file of the current tool, at `path`: "DataDirectory,"
+// with the data folder, "PollingInterval," with the interval, "EDS-Name," with
+// the tool's id, then one "name,value" line per variable of the configuration
+// (CR LF line ends, no quoting). Creates the data folder when missing. Refuses
+// with a box titled "Data Read Error!" a configuration without variables and a
+// tool whose program is not defined or is not an executable file in its
+// program folder; the lines written so far stay. True when the whole file was
+// written.
+bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& configurationId, qint16 pollingInterval);
+
+// Writes the launch file at `path` anew: a record of how the tool is started
+// (change to its program folder, run its program file) in shell form.
+bool CreateLaunchFile(AppContext& ctx, const QString& path);
+
+// When the launch file exists, starts the tool's program file from its
+// program folder, detached, as a program with no shell between, and returns
+// at once. The tool finds the database in the environment variable
+// VESTRA_DATABASE (the name as typed in the connection dialog; for PostgreSQL
+// the account is in PGUSER, never a password). A program file name holding a
+// path separator or "..", or naming no executable file, is refused like a
+// missing launch file: "EDS application does not exist." on the status line.
+bool LaunchBatchFile(AppContext& ctx, const QString& path);
+
+// The launch file of a tool in its data folder.
+QString LaunchFilePath(const QString& dataFolder, const QString& applicationId);
+
+} // namespace vestra

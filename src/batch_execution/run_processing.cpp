@@ -1,0 +1,209 @@
+#include "batch_execution/run_processing.h"
+
+#include "batch_execution/baseline_posting.h"
+#include "batch_execution/eds_launch.h"
+#include "batch_execution/eds_messages.h"
+#include "batch_execution/event_simulation.h"
+#include "batch_execution/log_file.h"
+#include "batch_execution/results_archive.h"
+#include "batch_execution/screening.h"
+#include "batch_execution/setpoint_detector.h"
+#include "batch_execution/status_line.h"
+#include "foundation/app_context.h"
+#include "foundation/text_format.h"
+
+#include <optional>
+#include <utility>
+
+namespace vestra {
+
+namespace {
+
+const QString kBad = QStringLiteral("BAD");
+const QString kNormal = QStringLiteral("NORMAL");
+
+// What every failure of the run's own statements does: the database's text
+// red on the status line and in the batch log.
+bool runFailed(AppContext& ctx, const BatchExecution& batch, const QString& error)
+{
+    ShowSystemMessage(ctx, error, kBad);
+    WriteLogFile(ctx.dialogs, QStringLiteral("Error: ") + error, 3, BatchLogPath(ctx, batch.batchId));
+    return false;
+}
+
+bool postBaseline(AppContext& ctx, BatchExecution& batch)
+{
+    if (batch.pollingRate == 0)
+        return PostBaselineDataByDateRange(ctx, batch.batchId, batch.locationId, batch.start, batch.end, true);
+    return PostBaselineDataByInterval(ctx, batch.batchId, batch.locationId, batch.start, batch.end, false,
+                                      batch.pollingRate);
+}
+
+// The time steps of the snapshot an event run can reach, when they can be
+// told before the event is simulated: on the polling grid every step has its
+// rows, so the event covers the profile's steps from the first step at or
+// after its start, and the screening window lies within the days EDSStart
+// before and EDSEnd after them. Empty: the whole snapshot.
+std::optional<std::pair<QDateTime, QDateTime>> reachableSteps(AppContext& ctx, const BatchExecution& batch,
+                                                                const BatchRun& run, bool& failed)
+{
+    failed = false;
+    const Settings& s = ctx.settings;
+    if (batch.pollingRate <= 0 || !run.eventStart.isValid() || !s.EDSStart || !s.EDSEnd)
+        return std::nullopt;
+    Query q(ctx.db());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM PATTERNS WHERE PATTERN_ID = ?"), {run.patternId}) || !q.next()) {
+        failed = true;
+        return std::nullopt;
+    }
+    const qint64 steps = q.value(0).toLongLong() + 2;
+    const qint64 day = 24 * 3600;
+    const QDateTime from = run.eventStart.addSecs(-qint64(*s.EDSStart * day) - day);
+    const QDateTime to = run.eventStart.addSecs(steps * batch.pollingRate * 60 + qint64(*s.EDSEnd * day) + day);
+    return std::make_pair(from, to);
+}
+
+// The run starts from the baseline snapshot with every event mark cleared,
+// with nothing left in the result tables by a run that did not finish. An
+// event run takes the steps it can reach, and the snapshot's first and last
+// steps, which bound its screening window.
+bool reloadSnapshot(AppContext& ctx, const BatchExecution& batch, const BatchRun& run)
+{
+    Database& db = ctx.db();
+    bool failed = false;
+    const auto reach = run.baseline ? std::nullopt : reachableSteps(ctx, batch, run, failed);
+    if (failed)
+        return false;
+    const QString insert = QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, "
+                                          "SAMPLE_QUALITY, EVENT_STATUS) "
+                                          "SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, ? "
+                                          "FROM ANALYSIS_SAMPLE_BASE");
+    Transaction tx(db);
+    if (!tx.isOpen() || !EmptyResultTables(db) || !db.exec(QStringLiteral("DELETE FROM ANALYSIS_SAMPLES")))
+        return false;
+    if (run.baseline)
+        return tx.commit();
+    if (!reach)
+        return db.exec(insert, {QStringLiteral("0")}) && tx.commit();
+    Query bounds(db);
+    if (!bounds.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLE_BASE")))
+        return false;
+    const QDateTime first = bounds.next() ? bounds.dateTime(0) : QDateTime();
+    const QDateTime last = bounds.dateTime(1);
+    bounds.finish();
+    const QVariantList range = {QStringLiteral("0"), reach->first, reach->second};
+    return db.exec(insert + QStringLiteral(" WHERE TIME_STEP >= ? AND TIME_STEP <= ?"), range)
+        && db.exec(insert + QStringLiteral(" WHERE (TIME_STEP = ? OR TIME_STEP = ?) "
+                                           "AND (TIME_STEP < ? OR TIME_STEP > ?)"),
+                   QVariantList{QStringLiteral("0"), first, last, reach->first, reach->second})
+        && tx.commit();
+}
+
+// Keeps only the samples strictly inside the window; a window without an end
+// keeps none.
+bool cutToWindow(Database& db, const QDateTime& windowStart, const QDateTime& windowEnd)
+{
+    if (!windowStart.isValid() || !windowEnd.isValid())
+        return db.exec(QStringLiteral("DELETE FROM ANALYSIS_SAMPLES"));
+    return db.exec(QStringLiteral("DELETE FROM ANALYSIS_SAMPLES "
+                                  "WHERE TIME_STEP IS NULL OR TIME_STEP <= ? OR TIME_STEP >= ?"),
+                   {windowStart, windowEnd});
+}
+
+QString timeStepArgument(const QDateTime& step)
+{
+    return step.isValid() ? formatDate(step, DateMask::DateTimeAmPm).toUpper() : QString();
+}
+
+// Sends one message to the tool and waits for its reply.
+bool exchange(AppContext& ctx, const QString& message, const QString& argument, const QString& reply)
+{
+    return SendToEds(ctx, message, argument) && WaitForEdsReply(ctx, reply);
+}
+
+bool analyseWithTool(AppContext& ctx, const BatchExecution& batch, const QDateTime& windowStart,
+                     const QDateTime& windowEnd)
+{
+    const QString location = batch.locationId;
+    if (ctx.edsLaunched) {
+        if (!exchange(ctx, QStringLiteral("RESTART ") + location, batch.configFilePath,
+                      QStringLiteral("RESTART ") + location + QStringLiteral(" COMPLETED")))
+            return false;
+    } else {
+        // START waits on the queue before the tool is started.
+        if (!SendToEds(ctx, QStringLiteral("START ") + location, batch.configFilePath))
+            return false;
+        const QString launchFile = LaunchFilePath(ctx.currentEdsDataFolder, ctx.currentEdsId);
+        if (CreateLaunchFile(ctx, launchFile) && LaunchBatchFile(ctx, launchFile))
+            ctx.edsLaunched = true;
+        if (!WaitForEdsReply(ctx, QStringLiteral("START ") + location + QStringLiteral(" COMPLETED")))
+            return false;
+    }
+    return exchange(ctx, QStringLiteral("TIMESTEP START"), timeStepArgument(windowStart),
+                    QStringLiteral("TIMESTEP START PROCESSED"))
+        && exchange(ctx, QStringLiteral("TIMESTEP END"), timeStepArgument(windowEnd),
+                    QStringLiteral("TIMESTEP END PROCESSED"));
+}
+
+bool analyseBuiltIn(AppContext& ctx, const BatchExecution& batch, const BatchRun& run, const QDateTime& windowStart,
+                    const QDateTime& windowEnd)
+{
+    Query q(ctx.db());
+    if (!q.exec(QStringLiteral("SELECT CONFIGURATION_ID FROM ANALYSIS_BATCHES WHERE BATCH_ID = ?"), {batch.batchId}))
+        return runFailed(ctx, batch, q.lastError().text);
+    const QString configuration = q.next() ? q.text(0).trimmed() : QString();
+    q.finish();
+    if (configuration == QLatin1String("Setpoint Algorithm")) {
+        if (!RunSetpointAlgorithm(ctx, batch.locationId, windowStart, windowEnd))
+            return false;
+        const ArchiveOutcome archived = ArchiveResults(ctx, ctx.currentBatchId, ctx.currentRunId);
+        if (!archived.archived && !archived.reported)
+            return runFailed(ctx, batch, archived.error);
+        return true;
+    }
+    if (!ArchiveSensitivityData(ctx, batch.batchId, run.runId, batch.locationId, windowStart, windowEnd))
+        return false;
+    if (ctx.logResultsFlag && ctx.exportRunDataWithResults)
+        ctx.exportRunDataWithResults(ctx.logOutputFolder, run.runId, true, true, true);
+    return true;
+}
+
+} // namespace
+
+bool ProcessRun(AppContext& ctx, BatchExecution& batch, const BatchRun& run)
+{
+    Database& db = ctx.db();
+    if (!reloadSnapshot(ctx, batch, run))
+        return runFailed(ctx, batch, db.lastError().text);
+
+    QDateTime windowStart;
+    QDateTime windowEnd;
+    if (run.baseline) {
+        ShowSystemMessage(ctx, QStringLiteral("Analyzing Baseline Data"), kNormal);
+        windowStart = batch.start;
+        windowEnd = batch.end;
+        if (!postBaseline(ctx, batch))
+            return false;
+    } else {
+        ShowSystemMessage(ctx, QStringLiteral("Analyzing Run Data"), kNormal);
+        if (!PostEventData(ctx, batch.batchId, run.runId, batch.locationId, run.eventStart, run.patternId,
+                           run.contaminantId, run.concentration, QStringLiteral("0"), false)) {
+            ShowSystemMessage(ctx, QStringLiteral("Error occurred while simulating events in the baseline data."), kBad);
+            return false;
+        }
+        if (!ScreenEventData(ctx, windowStart, windowEnd)) {
+            ShowSystemMessage(ctx, QStringLiteral("Error occurred while attempting to determine event start and end "
+                                                  "timesteps."),
+                              kBad);
+            return false;
+        }
+        if (!cutToWindow(db, windowStart, windowEnd))
+            return runFailed(ctx, batch, db.lastError().text);
+    }
+
+    if (!batch.configFileName.isEmpty())
+        return analyseWithTool(ctx, batch, windowStart, windowEnd);
+    return analyseBuiltIn(ctx, batch, run, windowStart, windowEnd);
+}
+
+} // namespace vestra

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace vestra {
+
+struct AppContext;
+
+// The batch as the runner executes it: its keys, the first and last posted
+// time steps, and the EDS configuration file (empty name and path for the
+// built-in configurations).
+struct BatchExecution {
+    QString batchId;
+    QString locationId;
+    QDateTime start;
+    QDateTime end;
+    qint16 pollingRate = 0;
+    QString configFileName;
+    QString configFilePath;
+};
+
+// One row of the run list.
+struct BatchRun {
+    QString runId;
+    QString description;
+    QDateTime eventStart;
+    QString contaminantId;
+    QString concentration;
+    QString patternId;
+    bool baseline = false; // the description holds "Baseline" (any case)
+};
+
+// Prepares one run's data set in ANALYSIS_SAMPLES (the baseline posted anew,
+// or the baseline snapshot with the run's event cut to its screening window)
+// and has it analysed: by the batch's EDS tool through the message queue
+// (START and the tool's launch for the first run of an execution, RESTART
+// after), or by the built-in method of the batch's configuration; the results
+// are archived. True when the run was analysed. Failures are shown on the
+// status line and in the batch log; whatever the run began in the database is
+// rolled back.
+bool ProcessRun(AppContext& ctx, BatchExecution& batch, const BatchRun& run);
+
+} // namespace vestra

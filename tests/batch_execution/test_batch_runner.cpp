@@ -1,0 +1,448 @@
+// Executing a batch: the runner over run processing, with the built-in
+// setpoint detector and with the sample EDS tool driven through the queue.
+
+#include "batch_execution/baseline_posting.h"
+#include "batch_execution/batch_runner.h"
+#include "batch_execution/eds_messages.h"
+#include "platform/dialect.h"
+#include "platform/event_yield.h"
+#include "support/batch_fixture.h"
+#include "wait_seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+using namespace vestra;
+
+namespace {
+
+const QDateTime kStart(QDate(2010, 3, 7), QTime(0, 0));
+const QDateTime kEnd(QDate(2010, 3, 8), QTime(23, 59));
+
+struct Run {
+    QString id;
+    QDateTime eventStart; // invalid: the baseline run
+    QString pattern = QStringLiteral("PAT1");
+};
+
+bool insertBatch(Database& db, const QString& batchId, const QString& configuration, const QList<Run>& runs,
+                 const QString& location = QStringLiteral("L1"))
+{
+    bool ok = db.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES VALUES (?, ?, ?, ?, ?, '60')"),
+                      {batchId, location, configuration, kStart, kEnd});
+    for (const Run& r : runs) {
+        if (!r.eventStart.isValid()) {
+            ok = ok && db.exec(QStringLiteral("INSERT INTO ANALYSIS_RUNS (BATCH_ID, RUN_ID, RUN_DESCRIPTION) "
+                                              "VALUES (?, ?, ?)"),
+                               {batchId, r.id, r.id + QStringLiteral("-Baseline")});
+            continue;
+        }
+        ok = ok && db.exec(QStringLiteral("INSERT INTO ANALYSIS_RUNS VALUES (?, ?, ?, ?, 'CN', '5', ?, '0')"),
+                           {batchId, r.id, r.id + QStringLiteral("-event-") + r.pattern, r.eventStart, r.pattern});
+    }
+    return ok;
+}
+
+const QList<Run> kThreeRuns = {{QStringLiteral("9"), {}},
+                               {QStringLiteral("10"), QDateTime(QDate(2010, 3, 7), QTime(6, 0))},
+                               {QStringLiteral("11"), QDateTime(QDate(2010, 3, 8), QTime(6, 0)), QStringLiteral("PAT2")}};
+
+// The database name as the user would type it, for the tool's environment.
+QString typedName(Database& db)
+{
+    const QSqlDatabase h = db.handle();
+    if (db.engine() == Engine::SQLite)
+        return h.databaseName();
+    return QStringLiteral("postgresql://%1:%2/%3").arg(h.hostName()).arg(h.port()).arg(h.databaseName());
+}
+
+QStringList archivedRuns(Database& db, const QString& batchId)
+{
+    return test::firstColumn(db, QStringLiteral("SELECT RUN_ID FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = ? GROUP BY RUN_ID ORDER BY ")
+                                     + toNumberSql(QStringLiteral("RUN_ID")),
+                             {batchId});
+}
+
+QStringList fileLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines)
+        l = l.trimmed();
+    return lines;
+}
+
+QStringList messagesOnly(const QStringList& log)
+{
+    QStringList out;
+    for (const QString& l : log)
+        out << l.section(QLatin1Char('|'), 0, 0);
+    return out;
+}
+
+// What an execution did to the page and the context.
+struct Execution {
+    QStringList runsShown;
+    int refreshes = 0;
+    bool executingSeen = false;
+    int boxesWhenSwitchedBack = -1;
+    bool result = false;
+};
+
+Execution execute(test::BatchLibrary& lib, const QString& batchId, const QString& configuration,
+                  const QString& location = QStringLiteral("L1"))
+{
+    Execution e;
+    lib.ctx.refreshBatchTrees = [&] {
+        ++e.refreshes;
+        e.executingSeen = e.executingSeen || lib.ctx.batchExecuting;
+    };
+    SubmitBatchHooks hooks;
+    hooks.showRunId = [&](const QString& run) { e.runsShown << run; };
+    hooks.switchButtonsBack = [&] { e.boxesWhenSwitchedBack = int(lib.dialogs.entries().size()); };
+    e.result = SubmitBatch(lib.ctx, batchId, location, configuration, kStart, kEnd, 60, hooks);
+    lib.ctx.refreshBatchTrees = nullptr;
+    return e;
+}
+
+void prepare(test::BatchLibrary& lib, QLabel& status)
+{
+    lib.ctx.systemStatus = &status;
+    lib.ctx.programFolder = lib.dir->path();
+    lib.ctx.settings.EDSResponse = 1;
+    QVERIFY(lib.db.exec(QStringLiteral("UPDATE PARAMETERS SET SETPOINT_HI = 1.7 WHERE PARAMETER_ID = 'P_CL'")));
+}
+
+// Lets a tool on PostgreSQL log in with the test account from a password file.
+void givePasswordFile(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("pgpass"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("*:*:*:%1:%2\n").arg(test::postgresUser(), test::postgresPassword()).toLocal8Bit());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("PGPASSFILE", path.toLocal8Bit());
+}
+
+void useSampleTool(test::BatchLibrary& lib, QList<QPair<QString, QString>> variables)
+{
+    givePasswordFile(*lib.dir);
+    lib.ctx.settings.Server = typedName(lib.db);
+    lib.ctx.settings.Username = test::postgresUser();
+    variables << qMakePair(QStringLiteral("THRESHOLD"), QStringLiteral("0.2"))
+              << qMakePair(QStringLiteral("MESSAGE_LOG"), lib.dir->filePath(QStringLiteral("messages.log")));
+    QVERIFY(test::registerSampleTool(lib.db, lib.dir->filePath(QStringLiteral("eds data")), variables));
+}
+
+void verifyStartedAndFinished(const QStringList& boxes)
+{
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY(boxes.at(0).startsWith(QLatin1String("started at ")));
+    QVERIFY(boxes.at(1).startsWith(QLatin1String("finished at ")));
+}
+
+} // namespace
+
+class TestBatchRunner : public QObject {
+    Q_OBJECT
+
+private slots:
+    void setpointBatch_data() { test::addEngineRows(); }
+
+    // A baseline and two event runs are analysed and archived in numeric run
+    // order; executing again skips all three and succeeds quietly.
+    void setpointBatch()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
+
+        const Execution first = execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"));
+        QVERIFY(first.result);
+        QCOMPARE(first.runsShown, (QStringList{"9", "10", "11"}));
+        QCOMPARE(first.refreshes, 3);
+        QVERIFY(first.executingSeen);
+        QVERIFY(!lib.ctx.batchExecuting);
+        QCOMPARE(first.boxesWhenSwitchedBack, 1);
+        verifyStartedAndFinished(lib.dialogs.messages());
+        QVERIFY2(archivedRuns(lib.db, QStringLiteral("B1")) == (QStringList{"9", "10", "11"}), qPrintable(status.text()));
+        // The event of run 10 is marked and detected; the baseline has neither.
+        QVERIFY(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = '10' "
+                                                    "AND EVENT_STATUS = '1' AND DETECTION_INDICATOR = '1'"))
+                > 0);
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = '9' "
+                                                     "AND (EVENT_STATUS <> '0' OR DETECTION_INDICATOR <> '0')")),
+                 0);
+        // The event run's window starts at midnight, whose step the cut drops.
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = '10' "
+                                                     "AND TIME_STEP = ?"),
+                              {kStart}),
+                 0);
+        const int archived = test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE"));
+        QVERIFY(fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))).contains(QStringLiteral("Run ID: 11")));
+
+        lib.dialogs.clear();
+        const Execution second = execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"));
+        QVERIFY(second.result);
+        QCOMPARE(second.refreshes, 0);
+        verifyStartedAndFinished(lib.dialogs.messages());
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE")), archived);
+    }
+
+    // Event runs numbered before the baseline run still start from this
+    // batch's baseline, not from whatever snapshot an earlier batch left.
+    void baselinePostedFirst()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QLabel status;
+        prepare(lib, status);
+        QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO ANALYSIS_SAMPLE_BASE VALUES (?, 'P_OTHER', '9', 'Normal', '0', 1)"),
+                            {QDateTime(QDate(2001, 1, 1), QTime(0, 0))}));
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"),
+                            {{QStringLiteral("5"), QDateTime(QDate(2010, 3, 7), QTime(6, 0))}, {QStringLiteral("6"), {}}}));
+        QVERIFY(execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), (QStringList{"5", "6"}));
+        QCOMPARE(status.text(), QString("Analyzing Baseline Data"));
+    }
+
+    // An event run's data set holds exactly the posted steps strictly inside
+    // its screening window, wherever the event lies in a longer baseline.
+    void eventWindow_data()
+    {
+        QTest::addColumn<QDateTime>("eventStart");
+        QTest::addColumn<QDateTime>("first");
+        QTest::addColumn<QDateTime>("last"); // invalid: the step before the snapshot's last
+        QTest::newRow("inside the data") << QDateTime(QDate(2010, 3, 12), QTime(6, 0))
+                                         << QDateTime(QDate(2010, 3, 10), QTime(1, 0))
+                                         << QDateTime(QDate(2010, 3, 13), QTime(23, 0));
+        QTest::newRow("opening before the data") << QDateTime(QDate(2010, 3, 8), QTime(6, 0))
+                                                 << QDateTime(QDate(2010, 3, 7), QTime(1, 0))
+                                                 << QDateTime(QDate(2010, 3, 9), QTime(23, 0));
+        QTest::newRow("closing after the data")
+            << QDateTime(QDate(2010, 3, 16), QTime(12, 0)) << QDateTime(QDate(2010, 3, 14), QTime(1, 0)) << QDateTime();
+    }
+
+    void eventWindow()
+    {
+        QFETCH(QDateTime, eventStart);
+        QFETCH(QDateTime, first);
+        QFETCH(QDateTime, last);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QLabel status;
+        prepare(lib, status);
+        lib.ctx.settings.EDSStart = 2;
+        lib.ctx.settings.EDSEnd = 1;
+        for (int hour = 48; hour < 240; ++hour)
+            for (const char* parameter : {"P_CL", "P_PH"})
+                QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Baseline_Data VALUES (?, ?, '1.5', 'Normal', '0')"),
+                                    {QString::fromLatin1(parameter), QDateTime(QDate(2010, 3, 7), QTime(0, 10)).addSecs(hour * 3600)}));
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"),
+                            {{QStringLiteral("1"), {}}, {QStringLiteral("2"), eventStart}}));
+        QVERIFY2(SubmitBatch(lib.ctx, QStringLiteral("B1"), QStringLiteral("L1"), QStringLiteral("Setpoint Algorithm"),
+                             kStart, QDateTime(QDate(2010, 3, 16), QTime(23, 59)), 60),
+                 qPrintable(status.text()));
+        Query q(lib.db);
+        if (!last.isValid()) {
+            QVERIFY(q.exec(QStringLiteral("SELECT MAX(TIME_STEP) FROM ANALYSIS_SAMPLE_BASE")) && q.next());
+            last = q.dateTime(0).addSecs(-3600);
+        }
+        QVERIFY(q.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP), COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE "
+                                      "WHERE RUN_ID = '2'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.dateTime(0), first);
+        QCOMPARE(q.dateTime(1), last);
+        QCOMPARE(q.value(2).toLongLong(), first.secsTo(last) / 3600 + 1);
+    }
+
+    // Refusals before any run reaches a tool: the boxes between "started at"
+    // and "finished at", and the batch log.
+    void refused_data()
+    {
+        QTest::addColumn<QString>("configuration");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("withRuns");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("no baseline data")
+            << "Setpoint Algorithm" << "L2" << true
+            << QStringList{"Baseline data unavailable for this location and date range!"}
+            << "Baseline data unavailable for this location and date range!";
+        QTest::newRow("no runs") << "Setpoint Algorithm" << "L1" << false
+                                 << QStringList{"You have selected a Run or Run Parameter.  You must select a Batch ID."}
+                                 << "";
+        QTest::newRow("configuration without variables")
+            << "NOCFG" << "L1" << true << QStringList{"Unable to locate Configuration."}
+            << "Unable to locate Configuration!";
+        QTest::newRow("built-in name in another case is a tool's")
+            << "setpoint algorithm" << "L1" << true << QStringList{"Unable to locate Configuration."}
+            << "Unable to locate Configuration!";
+        QTest::newRow("tool without properties")
+            << "CFG1" << "L1" << true << QStringList{"Unable to determine EDS from Configuration ID."}
+            << "Unable to determine EDS from Configuration ID!";
+        QTest::newRow("program outside its folder")
+            << "CFG3" << "L1" << true
+            << QStringList{"EDS application directory or executable does not exist.", "Error creating configuration file."}
+            << "Error creating configuration file!";
+    }
+
+    void refused()
+    {
+        QFETCH(QString, configuration);
+        QFETCH(QString, location);
+        QFETCH(bool, withRuns);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, logLine);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QLabel status;
+        prepare(lib, status);
+        QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Applications VALUES ('EDS3', 'Tool Three')")));
+        for (const QString& p : {QStringLiteral("APPDIRECTORY|") + lib.dir->path(), QStringLiteral("APPFILENAME|../x"),
+                                 QStringLiteral("DATADIRECTORY|") + lib.dir->filePath(QStringLiteral("data"))})
+            QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Application_Properties VALUES ('EDS3', ?, ?)"),
+                                {p.section(QLatin1Char('|'), 0, 0), p.section(QLatin1Char('|'), 1)}));
+        QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Application_Variables VALUES ('CFG3', 'EDS3', 'LEVEL', '1')")));
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), configuration, withRuns ? kThreeRuns : QList<Run>{}, location));
+
+        const Execution e = execute(lib, QStringLiteral("B1"), configuration, location);
+        QVERIFY(!e.result);
+        QVERIFY(!lib.ctx.batchExecuting);
+        QStringList shown = lib.dialogs.messages();
+        verifyStartedAndFinished({shown.takeFirst(), shown.takeLast()});
+        QCOMPARE(shown, boxes);
+        QCOMPARE(e.boxesWhenSwitchedBack, boxes.size() + 1);
+        const QStringList log = fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")));
+        QCOMPARE(log.contains(logLine), !logLine.isEmpty());
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM MESSAGES")), 0);
+        QVERIFY(!lib.db.inTransaction());
+    }
+
+    void sampleTool_data() { test::addEngineRows(); }
+
+    // The sample tool started for the batch answers every message in the
+    // documented order and its results are archived per run; a second
+    // execution has nothing left to run and sends nothing.
+    void sampleTool()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        useSampleTool(lib, {});
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B2"), QStringLiteral("CFG_SAMPLE"), kThreeRuns));
+
+        const Execution first = execute(lib, QStringLiteral("B2"), QStringLiteral("CFG_SAMPLE"));
+        QVERIFY2(first.result, qPrintable(status.text()));
+        const QString messageLog = lib.dir->filePath(QStringLiteral("messages.log"));
+        const QStringList log = fileLines(messageLog);
+        QCOMPARE(messagesOnly(log),
+                 (QStringList{"START L1", "TIMESTEP START", "TIMESTEP END", "RESTART L1", "TIMESTEP START",
+                              "TIMESTEP END", "RESTART L1", "TIMESTEP START", "TIMESTEP END", "STOP L1", "SHUTDOWN"}));
+        const QString configFile = lib.dir->filePath(QStringLiteral("eds data/eds_cfg_9.csv"));
+        QCOMPARE(log.at(0), QStringLiteral("START L1|") + configFile);
+        QCOMPARE(log.at(3), QStringLiteral("RESTART L1|") + configFile);
+        QCOMPARE(log.at(1), QStringLiteral("TIMESTEP START|03/07/2010 12:00 AM"));
+        QCOMPARE(log.at(7), QStringLiteral("TIMESTEP START|03/07/2010 12:00 AM"));
+        QCOMPARE(log.at(2), QStringLiteral("TIMESTEP END|03/08/2010 11:00 PM"));
+        // The baseline run posts again up to its last posted step, whose last
+        // reading lies an hour earlier: the snapshot the later runs start
+        // from ends there.
+        QCOMPARE(log.at(8), QStringLiteral("TIMESTEP END|03/08/2010 10:00 PM"));
+        QVERIFY(QFile::exists(lib.dir->filePath(QStringLiteral("eds data/Launch_SAMPLE_EDS.sh"))));
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B2")), (QStringList{"9", "10", "11"}));
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE "
+                                                     "WHERE APPLICATION_ID <> 'SAMPLE_EDS'")),
+                 0);
+        QVERIFY(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = '10' "
+                                                    "AND DETECTION_INDICATOR = '1' AND RELATED_PARAMETER = 'CL'"))
+                > 0);
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS")), 0);
+
+        lib.dialogs.clear();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(execute(lib, QStringLiteral("B2"), QStringLiteral("CFG_SAMPLE")).result);
+        verifyStartedAndFinished(lib.dialogs.messages());
+        QTest::qWait(300);
+        QCOMPARE(fileLines(messageLog).size(), log.size());
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM MESSAGES")), 0);
+    }
+
+    // How a run ends when the tool fails, keeps silent, talks nonsense, or
+    // another sender answers in its place, and when the user aborts.
+    void toolOutcomes_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("intruder"); // a message from OTHER once the tool has TIMESTEP START
+        QTest::addColumn<bool>("abort");       // abort once the tool has TIMESTEP START
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("status");
+        for (Engine engine : test::engines()) {
+            const QByteArray name = test::engineName(engine).toLatin1() + ": ";
+            QTest::newRow(name + "failed reply") << engine << "FAIL_ON" << "TIMESTEP START" << "" << false << false
+                                                 << "TIMESTEP START FAILED";
+            QTest::newRow(name + "time-out") << engine << "SILENT_ON" << "TIMESTEP END" << "" << false << false
+                                             << "No Response From EDS!";
+            QTest::newRow(name + "unknown text") << engine << "UNEXPECTED_ON" << "TIMESTEP START" << "" << false
+                                                 << true << "Unknown message received: UNEXPECTED REPLY";
+            QTest::newRow(name + "reply from another sender")
+                << engine << "SILENT_ON" << "TIMESTEP START" << "TIMESTEP START PROCESSED" << false << false
+                << "No Response From EDS!";
+            QTest::newRow(name + "abort during a wait")
+                << engine << "SILENT_ON" << "TIMESTEP START" << "" << true << false << "Analyzing Baseline Data";
+        }
+    }
+
+    void toolOutcomes()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(QString, intruder);
+        QFETCH(bool, abort);
+        QFETCH(bool, result);
+        QFETCH(QString, status);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        test::WaitSeams seams;
+        QLabel label;
+        prepare(lib, label);
+        setEdsResponseUnit(std::chrono::milliseconds(3000));
+        useSampleTool(lib, {qMakePair(variable, value)});
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"), {{QStringLiteral("9"), {}}}));
+        const QString messageLog = lib.dir->filePath(QStringLiteral("messages.log"));
+        bool acted = false;
+        setYieldHook([&] {
+            if (acted || !messagesOnly(fileLines(messageLog)).contains(QStringLiteral("TIMESTEP START")))
+                return;
+            acted = true;
+            if (!intruder.isEmpty())
+                Message::Add_Message(lib.db, kProgramQueueName, QStringLiteral("OTHER"), intruder, {});
+            if (abort)
+                lib.ctx.abortFlag = true;
+        });
+
+        QCOMPARE(execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE")).result, result);
+        QCOMPARE(label.text(), status);
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), result ? QStringList{"9"} : QStringList{});
+        if (!intruder.isEmpty())
+            QVERIFY(fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")))
+                        .contains(QStringLiteral("Skipped message from OTHER: ") + intruder));
+        // Stopped and shut down in every case, awaited or not.
+        QTRY_COMPARE_WITH_TIMEOUT(messagesOnly(fileLines(messageLog)).join(QLatin1Char(',')).section(QLatin1Char(','), -2),
+                                  QStringLiteral("STOP L1,SHUTDOWN"), 20000);
+        QVERIFY(!lib.db.inTransaction());
+    }
+};
+
+QTEST_MAIN(TestBatchRunner)
+#include "test_batch_runner.moc"
