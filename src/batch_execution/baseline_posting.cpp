@@ -326,6 +326,10 @@ void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive,
         *failureText = boxText;
         return;
     }
+    if (ctx.runFailureSink) {
+        ctx.runFailureSink(boxText);
+        return;
+    }
     if (interactive) {
         ctx.dialogs.info(boxText, title);
         return;
@@ -341,6 +345,8 @@ std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString&
     auto failed = [&](const QString& text) -> std::optional<ParameterValue> {
         if (failureText)
             *failureText = text;
+        else if (ctx.runFailureSink)
+            ctx.runFailureSink(text);
         else
             ctx.dialogs.info(text, kFindTitle);
         return std::nullopt;

@@ -47,6 +47,8 @@ bool ScreenEventData(AppContext& ctx, QDateTime& startDate, QDateTime& endDate,
     auto failed = [&](const QString& text) {
         if (options.failureText)
             *options.failureText = text;
+        else if (ctx.runFailureSink)
+            ctx.runFailureSink(text);
         else
             ctx.dialogs.info(text, kScreenTitle);
         return false;

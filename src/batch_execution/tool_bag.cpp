@@ -4,6 +4,7 @@
 #include "batch_execution/batch_tree.h"
 #include "batch_execution/event_simulation.h"
 #include "batch_execution/screening.h"
+#include "export_manager/sample_grid.h"
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
 #include "platform/dialect.h"
@@ -108,8 +109,9 @@ QString postRun(AppContext& ctx, RunToPost& run, bool withEvents, const ToolBagR
 ToolBagRoutines defaultToolBagRoutines(AppContext& ctx)
 {
     ToolBagRoutines r;
-    // TODO(export manager): ExportSamples(file name, polling interval) runs here once the export manager lands.
-    r.exportSamples = [](const QString&, const QString&) {};
+    r.exportSamples = [&ctx](const QString& fileName, const QString& pollingInterval) {
+        ExportSamples(ctx, fileName, pollingInterval);
+    };
     r.postBaselineByInterval = [&ctx](RunToPost& run, int pollingRate) {
         return PostBaselineDataByInterval(ctx, run.batchId, run.locationId, run.start, run.end, false, pollingRate);
     };

@@ -295,18 +295,12 @@ bool ImportBaselineTimeSeries(AppContext& ctx, ImportHost& page, const QString& 
         const std::optional<bool> twelveHour = twelveHourMask(ctx, kTimeSeriesTable);
         if (!twelveHour)
             return false;
-        // One statement per parameter column: the unpivot and the move in one.
-        const QString time = textTimeSql(db.engine(), QStringLiteral("TIME_STEP"), *twelveHour);
-        QStringList statements;
-        QList<QVariantList> values;
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            statements << QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, EVENT_STATUS, TIME_STEP, SAMPLE_VALUE, "
-                                         "SAMPLE_QUALITY) SELECT ?, NULLIF(TRIM(EVENT_STATUS), ''), %1, "
-                                         "NULLIF(TRIM(%2), ''), 'Normal' FROM %3")
-                              .arg(time, staging[i], kTimeSeriesTable);
-            values << QVariantList{ids[i].trimmed()};
-        }
-        if (!transfer(ctx, statements, values, true))
+        // The unpivot and the move in one.
+        QStringList trimmedIds;
+        for (const QString& id : ids)
+            trimmedIds << id.trimmed();
+        const StatementList move = timeSeriesMoveSql(db.engine(), kTimeSeriesTable, staging, trimmedIds, *twelveHour);
+        if (!transfer(ctx, move.sql, move.values, true))
             return false;
         yieldEvents();
         return true;

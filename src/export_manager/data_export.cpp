@@ -131,9 +131,9 @@ bool ExportRunDataWithSamples(AppContext& ctx, ExportProgress& progress, QTreeWi
             };
             bool samplesReady = false;
             if (t->description.contains(QLatin1String("Baseline"))) {
+                // A failed posting leaves no snapshot behind.
                 samplesReady = postBaseline();
-                if (samplesReady)
-                    prepared = run->runId;
+                prepared = samplesReady ? run->runId : QString();
             } else {
                 Query base(db);
                 if (!base.exec(QStringLiteral("SELECT MIN(Run_ID) FROM Analysis_Runs WHERE Batch_ID = ?"), {run->batchId})

@@ -5,6 +5,7 @@
 #include "export_manager/delete_results.h"
 #include "export_manager/export_file.h"
 #include "export_manager/filter_criteria.h"
+#include "export_manager/report_commands.h"
 #include "export_manager/result_tree.h"
 #include "export_manager/run_files.h"
 #include "export_manager/run_info.h"
@@ -42,6 +43,8 @@ ExportManagerHandlers::ExportManagerHandlers(MainMenu& menu, AppContext& ctx)
     connect(m_page.ExportAlarmsButton, &QPushButton::clicked, this, &ExportManagerHandlers::ExportAlarmsButton_Click);
     connect(m_page.ExportQueryButton, &QPushButton::clicked, this, &ExportManagerHandlers::ExportQueryButton_Click);
     connect(m_page.CancelExportButton, &QPushButton::clicked, this, &ExportManagerHandlers::CancelExportButton_Click);
+    connect(m_page.ExportAnalysisButton, &QPushButton::clicked, this, &ExportManagerHandlers::ExportAnalysisButton_Click);
+    connect(m_page.Command12, &QPushButton::clicked, this, &ExportManagerHandlers::Command12_Click);
 }
 
 bool ExportManagerHandlers::eventFilter(QObject* watched, QEvent* event)
@@ -94,6 +97,18 @@ void ExportManagerHandlers::ExportQueryButton_Click()
 void ExportManagerHandlers::CancelExportButton_Click()
 {
     m_ctx.cancelFlag = true;
+}
+
+void ExportManagerHandlers::ExportAnalysisButton_Click()
+{
+    PageReportProgress progress(m_page.ProgressBar, m_page.CancelExportButton);
+    vestra::ExportAnalysisButton_Click(m_ctx, progress, *m_page.TreeView2);
+}
+
+void ExportManagerHandlers::Command12_Click()
+{
+    PageReportProgress progress(m_page.ProgressBar, m_page.CancelExportButton);
+    vestra::Command12_Click(m_ctx, progress, *m_page.TreeView2);
 }
 
 void installExportManager(MainMenu& menu, AppContext& ctx)

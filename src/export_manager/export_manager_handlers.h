@@ -30,6 +30,8 @@ public:
     void ExportAlarmsButton_Click();
     void ExportQueryButton_Click();
     void CancelExportButton_Click();
+    void ExportAnalysisButton_Click();
+    void Command12_Click();
 
     // The filter dialog while it is loaded (shown or hidden).
     AnalysisReportFilterCriteria* filterDialog() const { return m_filter; }

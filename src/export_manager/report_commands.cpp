@@ -1,12 +1,15 @@
 #include "export_manager/report_commands.h"
 
+#include "export_manager/result_tree.h"
 #include "foundation/app_context.h"
+#include "foundation/db_oracle.h"
 #include "foundation/statistics.h"
 #include "performance_analysis/performance_report.h"
 #include "performance_analysis/report_progress.h"
 #include "performance_analysis/report_sweep.h"
 #include "platform/mouse_pointer.h"
 
+#include <QProgressBar>
 #include <functional>
 #include <optional>
 
@@ -36,7 +39,7 @@ struct CommandTexts {
 
 // What both commands do around their questions: the run lists, the check of
 // the threshold settings, the progress bar and the closing message.
-void runReportCommand(AppContext& ctx, ReportProgress& progress, const QStringList& tickedNodeTexts,
+void runReportCommand(AppContext& ctx, ReportProgress& progress, const QTreeWidget& tree,
                       const CommandTexts& texts,
                       const std::function<std::optional<bool>(const ReportRunLists&)>& askAndReport)
 {
@@ -46,9 +49,11 @@ void runReportCommand(AppContext& ctx, ReportProgress& progress, const QStringLi
         progress.hide();
         ResetMousePointer();
     };
+    if (!requireConnection(ctx, texts.errorTitle))
+        return finish();
     try {
         ReportRunLists lists;
-        if (!reportRunLists(ctx, tickedNodeTexts, lists))
+        if (!reportRunLists(ctx.db(), tree, lists))
             throw ReportFailure(ctx.db().lastError().text);
         if (lists.baseline.isEmpty()) {
             dialogs.info(kNoBaseline, QStringLiteral("No Baseline Data"));
@@ -85,25 +90,63 @@ void startReport(AppContext& ctx, ReportProgress& progress)
 
 } // namespace
 
-bool reportRunLists(AppContext& ctx, const QStringList& tickedNodeTexts, ReportRunLists& lists)
+bool reportRunLists(Database& db, const QTreeWidget& tree, ReportRunLists& lists)
 {
-    for (const QString& text : tickedNodeTexts) {
-        Query q(ctx.db());
-        if (!q.exec(QStringLiteral("SELECT RUN_ID FROM ANALYSIS_RUNS WHERE RUN_DESCRIPTION=?"), {text}))
-            return false;
-        if (!q.next())
-            continue;
-        (text.contains(QLatin1String("Baseline"), Qt::CaseInsensitive) ? lists.baseline : lists.simulated)
-            << q.text(0);
-    }
+    const auto runs = tickedRuns(db, tree);
+    if (!runs)
+        return false;
+    for (const TickedNode& run : *runs)
+        (run.baseline ? lists.baseline : lists.simulated) << run.runId;
     return true;
 }
 
-void ExportAnalysisButton_Click(AppContext& ctx, ReportProgress& progress, const QStringList& tickedNodeTexts)
+PageReportProgress::PageReportProgress(QProgressBar* bar, QPushButton* cancel) : m_bar(bar), m_page(bar, cancel) {}
+
+void PageReportProgress::setMinimum(float minimum)
+{
+    if (m_bar)
+        m_bar->setMinimum(int(minimum));
+}
+
+void PageReportProgress::setMaximum(float maximum)
+{
+    if (m_bar)
+        m_bar->setMaximum(int(maximum));
+}
+
+void PageReportProgress::setValue(float value)
+{
+    if (m_bar)
+        m_bar->setValue(int(value));
+}
+
+float PageReportProgress::maximum() const
+{
+    return m_bar ? float(m_bar->maximum()) : 0;
+}
+
+float PageReportProgress::value() const
+{
+    return m_bar ? float(m_bar->value()) : 0;
+}
+
+void PageReportProgress::show()
+{
+    if (m_bar)
+        m_bar->setVisible(true);
+    m_page.showCancel();
+}
+
+void PageReportProgress::hide()
+{
+    m_page.hide();
+}
+
+void ExportAnalysisButton_Click(AppContext& ctx, ReportProgress& progress, const QTreeWidget& tree)
 {
     const CommandTexts texts{QStringLiteral("Data for analysis has been exported."), QStringLiteral("Export Analysis"),
                              QStringLiteral("Analysis Reporting")};
-    runReportCommand(ctx, progress, tickedNodeTexts, texts, [&](const ReportRunLists& lists) -> std::optional<bool> {
+    runReportCommand(ctx, progress, tree, texts, [&](const ReportRunLists& lists) -> std::optional<bool> {
         const Answer trigger = ctx.dialogs.message(QStringLiteral("Include Trigger Accuracy Metric?"),
                                                    Buttons::YesNoCancel, Icon::None, QStringLiteral("Trigger Accuracy"));
         const Answer basic = ctx.dialogs.message(QStringLiteral("Basic summary Report?"), Buttons::YesNoCancel,
@@ -116,11 +159,11 @@ void ExportAnalysisButton_Click(AppContext& ctx, ReportProgress& progress, const
     });
 }
 
-void Command12_Click(AppContext& ctx, ReportProgress& progress, const QStringList& tickedNodeTexts)
+void Command12_Click(AppContext& ctx, ReportProgress& progress, const QTreeWidget& tree)
 {
     const CommandTexts texts{QStringLiteral("Data for setpoint sensitivity has been exported."),
                              QStringLiteral("Export Setpoint Sensitivity"), QStringLiteral("Export Setpoint Sensitivity")};
-    runReportCommand(ctx, progress, tickedNodeTexts, texts, [&](const ReportRunLists& lists) -> std::optional<bool> {
+    runReportCommand(ctx, progress, tree, texts, [&](const ReportRunLists& lists) -> std::optional<bool> {
         const Answer high = ctx.dialogs.message(
             QStringLiteral("Should setpoint be evaluated as a HIGH setpoint, with parameter values exceeding the "
                            "setpoint producing an alert? (NO = setpoint will be evaluated as a LOW setpoint, with "
@@ -129,11 +172,6 @@ void Command12_Click(AppContext& ctx, ReportProgress& progress, const QStringLis
         startReport(ctx, progress);
         return SetpointSensitivityExport(ctx, progress, lists.baseline, lists.simulated, 7, 6, high != Answer::Yes);
     });
-}
-
-void CancelExportButton_Click(AppContext& ctx)
-{
-    ctx.cancelFlag = true;
 }
 
 } // namespace vestra

@@ -88,8 +88,8 @@ VESTRA says <i>Oracle Server is not connected.</i> and asks you to connect from 
 <li><b>Oracle Instance Name</b>: the database to work with. Either
   <ul>
   <li>the path of a database file, for example <tt>/home/analyst/vestra.db</tt>: an embedded
-  database on this computer, created when it does not exist yet; nothing else needs to be
-  installed; or</li>
+  database on this computer, created when it does not exist yet (in a folder that exists);
+  nothing else needs to be installed; or</li>
   <li>the address of a PostgreSQL server database, for example
   <tt>postgresql://dbhost:5432/vestra</tt>, to share one database between several analysts.</li>
   </ul>

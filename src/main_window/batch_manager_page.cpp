@@ -10,6 +10,7 @@ namespace vestra {
 BatchManagerPage::BatchManagerPage(QWidget* parent) : QWidget(parent)
 {
     Text3 = makeHeadingBox(QStringLiteral("Batch Properties"), this);
+    Text3->setObjectName(QStringLiteral("Text3"));
     BatchMgrBatchID = makeTextBox(this, QStringLiteral("BatchMgrBatchID"));
     BatchMgrLocationID = makeCombo(true, this, QStringLiteral("BatchMgrLocationID"));
     BatchMgrConfigurationID = makeCombo(true, this, QStringLiteral("BatchMgrConfigurationID"));
@@ -90,7 +91,8 @@ BatchManagerPage::BatchManagerPage(QWidget* parent) : QWidget(parent)
     grid->setRowStretch(4, 1);
 
     // Tab order: the batch's properties, the event starts with their buttons,
-    // each contaminant before its concentration, the profiles, the command.
+    // each contaminant before its concentration, the profiles, the command,
+    // and last the run count, where Tab goes on to the Launch Manager.
     QList<QWidget*> order = {Text3,           BatchMgrBatchID, BatchMgrLocationID,      BatchMgrStartDate,
                              StartDateButton, BatchMgrEndDate, EndDateButton,           BatchMgrPollingInterval,
                              BatchMgrConfigurationID};
@@ -100,7 +102,7 @@ BatchManagerPage::BatchManagerPage(QWidget* parent) : QWidget(parent)
         order << BatchMgrContaminantID[i] << BatchMgrConcentration[i];
     for (QComboBox* pattern : BatchMgrPatternID)
         order << pattern;
-    order << NumberOfRuns << CreateBatchRunsButton;
+    order << CreateBatchRunsButton << NumberOfRuns;
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -20,6 +20,8 @@ ExportManagerPage::ExportManagerPage(QWidget* parent) : QWidget(parent)
     DeleteResultsButton = makeButton(QStringLiteral("De&lete Results"), this, QStringLiteral("DeleteResultsButton"));
     ExportAlarmsButton = makeButton(QStringLiteral("Ex&port Alerts"), this, QStringLiteral("ExportAlarmsButton"));
     ExportQueryButton = makeButton(QStringLiteral("Export Results and &Data"), this, QStringLiteral("ExportQueryButton"));
+    ExportAnalysisButton = makeButton(QStringLiteral("&Export Analysis Data"), this, QStringLiteral("ExportAnalysisButton"));
+    Command12 = makeButton(QStringLiteral("Export &Setpoint Sensitivity"), this, QStringLiteral("Command12"));
     CancelExportButton = makeButton(QStringLiteral("&Cancel Export"), this, QStringLiteral("CancelExportButton"));
     CancelExportButton->setVisible(false);
     ProgressBar = new QProgressBar(this);
@@ -35,6 +37,8 @@ ExportManagerPage::ExportManagerPage(QWidget* parent) : QWidget(parent)
     grid->addWidget(ExportQueryButton, 4, 1);
     grid->addWidget(DeleteResultsButton, 5, 1);
     grid->addWidget(CancelExportButton, 6, 1);
+    grid->addWidget(ExportAnalysisButton, 7, 1);
+    grid->addWidget(Command12, 8, 1);
     grid->addWidget(ProgressBar, 9, 0, 1, 2);
     grid->setRowStretch(8, 1);
     grid->setColumnStretch(0, 1);

@@ -23,6 +23,8 @@ public:
     QPushButton* DeleteResultsButton; // "De&lete Results"
     QPushButton* ExportAlarmsButton;  // "Ex&port Alerts"
     QPushButton* ExportQueryButton;   // "Export Results and &Data"
+    QPushButton* ExportAnalysisButton; // "&Export Analysis Data"
+    QPushButton* Command12;            // "Export &Setpoint Sensitivity"
     QPushButton* CancelExportButton;  // "&Cancel Export", hidden until an export runs
     QProgressBar* ProgressBar;        // hidden until an export runs
 };

@@ -14,6 +14,7 @@
 #include "main_window/eds_registration_page.h"
 #include "main_window/export_manager_page.h"
 #include "main_window/import_manager_page.h"
+#include "main_window/keyboard_navigation.h"
 #include "main_window/launch_manager_page.h"
 #include "main_window/location_manager_page.h"
 #include "main_window/schema_upgrade.h"
@@ -80,6 +81,7 @@ MainMenu::MainMenu(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
 
     buildMenus();
     resize(1200, 760);
+    keyboardNavigation = new KeyboardNavigation(*this);
 
     // Routines without a window rebuild the trees through the context; a
     // closed window that is not yet deleted does nothing.
@@ -100,15 +102,21 @@ QList<QLineEdit*> MainMenu::pageHeadings() const
             exportManagerPage->Text21};
 }
 
-void MainMenu::focusPageHeading(int index)
+int MainMenu::shownPage() const
 {
-    // The shown page is recognised by its caption, whatever its letter case.
-    QString caption = ScheduleTab->tabText(index);
+    QString caption = ScheduleTab->tabText(ScheduleTab->currentIndex());
     caption.remove(QLatin1Char('&'));
-    const QList<QLineEdit*> headings = pageHeadings();
     for (int page = 0; page < pageCaptions().size(); ++page)
         if (pageCaptions()[page].compare(caption, Qt::CaseInsensitive) == 0)
-            headings[page]->setFocus(Qt::OtherFocusReason);
+            return page;
+    return -1;
+}
+
+void MainMenu::focusPageHeading()
+{
+    const int page = shownPage();
+    if (page >= 0)
+        pageHeadings()[page]->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainMenu::load()
@@ -135,8 +143,6 @@ bool MainMenu::load()
 
     if (connected) {
         ctx.logResultsFlag = false;
-        // TODO(keyboard navigation): StoreTabsStops runs here once the tab wrap
-        // navigation lands.
         show();
         activateWindow();
         setFocus();

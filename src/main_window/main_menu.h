@@ -21,6 +21,7 @@ class ImportManagerPage;
 class BatchManagerPage;
 class LaunchManagerPage;
 class ExportManagerPage;
+class KeyboardNavigation;
 
 // The program's main window: seven pages on the tab strip ScheduleTab, the
 // menu bar and the status line. The pages hold their controls; the
@@ -53,6 +54,10 @@ public:
     // The heading box of each page, in page order; a page change puts the
     // focus on the shown page's heading.
     QList<QLineEdit*> pageHeadings() const;
+
+    // The shown page, recognised by its caption whatever its letter case; -1
+    // when the caption is none of the seven.
+    int shownPage() const;
 
     // ---- library list loaders --------------------------------------------
     void LoadParameters();
@@ -92,6 +97,7 @@ public:
     BatchManagerPage* batchManagerPage;
     LaunchManagerPage* launchManagerPage;
     ExportManagerPage* exportManagerPage;
+    KeyboardNavigation* keyboardNavigation; // the window's Alt shortcuts and page wrap
 
     // ---- menus -----------------------------------------------------------
     QMenu* mnuFile;
@@ -113,7 +119,7 @@ protected:
 
 private:
     void buildMenus();
-    void focusPageHeading(int index);
+    void focusPageHeading();
 
     AppContext& m_ctx;
 };

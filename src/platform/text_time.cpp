@@ -158,4 +158,41 @@ QString textTimeSql(Engine engine, const QString& column, bool twelveHour)
         .arg(column, pattern, mask, shown);
 }
 
+StatementList timeSeriesMoveSql(Engine engine, const QString& table, const QStringList& columns,
+                                const QStringList& parameterIds, bool twelveHour)
+{
+    StatementList out;
+    if (!isValidIdentifier(table))
+        return out;
+    for (const QString& column : columns)
+        if (!isValidIdentifier(column))
+            return out;
+    const QString insert = QStringLiteral(
+        "INSERT INTO BASELINE_DATA (PARAMETER_ID, EVENT_STATUS, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY) ");
+    const QString time = textTimeSql(engine, QStringLiteral("TIME_STEP"), twelveHour);
+    if (engine == Engine::SQLite) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            out.sql << insert
+                    + QStringLiteral("SELECT ?, NULLIF(TRIM(EVENT_STATUS), ''), %1, NULLIF(TRIM(%2), ''), 'Normal' FROM %3")
+                          .arg(time, columns[i], table);
+            out.values << QVariantList{parameterIds.value(i)};
+        }
+        return out;
+    }
+    // OFFSET 0 keeps the time conversion in the inner query, once per line.
+    QStringList pairs;
+    QVariantList ids;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        pairs << QStringLiteral("(CAST(? AS VARCHAR(200)), s.%1)").arg(columns[i]);
+        ids << parameterIds.value(i);
+    }
+    out.sql << insert
+            + QStringLiteral("SELECT v.PARAMETER_ID, s.EVENT_STATUS, s.TIME_STEP, NULLIF(TRIM(v.SAMPLE_VALUE), ''), "
+                             "'Normal' FROM (SELECT %1 AS TIME_STEP, NULLIF(TRIM(EVENT_STATUS), '') AS EVENT_STATUS, "
+                             "%2 FROM %3 OFFSET 0) s CROSS JOIN LATERAL (VALUES %4) AS v(PARAMETER_ID, SAMPLE_VALUE)")
+                  .arg(time, columns.join(QStringLiteral(", ")), table, pairs.join(QStringLiteral(", ")));
+    out.values << ids;
+    return out;
+}
+
 } // namespace vestra

@@ -2,7 +2,10 @@
 
 #include "platform/database.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 namespace vestra {
 
@@ -24,6 +27,20 @@ bool useBulkWriteCache(Database& db, bool restore = false);
 
 // The SQL expression reading a text column as a date-time of the mask.
 QString textTimeSql(Engine engine, const QString& column, bool twelveHour);
+
+// The statements that move a staged time-series table (TIME_STEP,
+// EVENT_STATUS, one text column per parameter) into BASELINE_DATA, one row
+// per line and parameter, SAMPLE_QUALITY 'Normal'; run them in one
+// transaction after useTextTime(). SQLite gets one statement per column (a
+// compound SELECT is capped at 500 terms); PostgreSQL one statement that reads
+// each line and its time once. Column names must be plain identifiers; the
+// parameter ids are bound.
+struct StatementList {
+    QStringList sql;
+    QList<QVariantList> values;
+};
+StatementList timeSeriesMoveSql(Engine engine, const QString& table, const QStringList& columns,
+                                const QStringList& parameterIds, bool twelveHour);
 
 // The same reading in C++: 'yyyy-MM-dd HH:mm:ss', or empty when the text does
 // not fit the mask.

@@ -178,8 +178,10 @@ private slots:
         QFETCH(Engine, engine);
         BaselineFixture x;
         OPEN_BASELINE(x, engine);
-        x.click(false, x.file(byParameterLines(96, {"P1", "P2", "P3", "P4"})));
+        // An apostrophe in the path goes doubled into the control file and back.
+        x.click(false, x.file(byParameterLines(96, {"P1", "P2", "P3", "P4"}), QStringLiteral("O'Brien.csv")));
         QCOMPARE(x.boxes(), QStringList{"384 rows imported."});
+        QVERIFY(readAll(x.dir->filePath("loader.ctl")).contains("O''Brien.csv'"));
         QCOMPARE(x.baselineRows(), 384);
         QVERIFY(!tableExists(x.db, "BASELINE_DATA_TEMP"));
     }

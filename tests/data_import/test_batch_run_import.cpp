@@ -296,6 +296,23 @@ private slots:
         QCOMPARE(rows, 2);
     }
 
+    void acceptedBatchComesBack()
+    {
+        BatchRunFixture b;
+        OPEN_BATCH_RUNS(b, Engine::SQLite);
+        b.polling["B1"] = "15";
+        b.polling["B2"] = "60";
+        int rows = 0;
+        QVERIFY(b.import({"B1,3/1/2008 7:15 AM,C1,1,P1", "B2,3/1/2008 8:00 AM,C1,1,P1", "B1,3/1/2008 7:20 AM,C1,1,P1"},
+                         rows));
+        // B1's late line keeps B1's 15-minute grid, not the 60 minutes of the batch read last.
+        QCOMPARE(b.x.messages(), QStringList{"Event Start Time Step: 3/1/2008 7:20 AM is not compatible with the Batch: "
+                                             "B1, polling interval.  Changing to: 03/01/2008 07:30 am"});
+        QCOMPARE(b.runs(), (QStringList{"1:B1:1-Baseline", "2:B1:2-3/1/2008 7:15 AM-C1-1-P1", "3:B2:3-Baseline",
+                                        "4:B2:4-3/1/2008 8:00 AM-C1-1-P1", "5:B1:5-03/01/2008 07:30 am-C1-1-P1"}));
+        QCOMPARE(rows, 5);
+    }
+
     void cancelStopsAfterTheNextEventRun()
     {
         BatchRunFixture b;

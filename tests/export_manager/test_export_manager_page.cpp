@@ -4,6 +4,7 @@
 #include "support/main_window_fixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +54,39 @@ private slots:
         QCOMPARE(status.text(), QStringLiteral("Data logging failed.  No Sample or Results data."));
         QCOMPARE(f.dialogs.messages(), QStringList());
         f.ctx.systemStatus = nullptr;
+    }
+
+    // "Cl&ose" only hides the dialog: it opens again with its entries; "&Cancel"
+    // unloads it, and the next opening starts afresh.
+    void filterDialogLifecycle()
+    {
+        MainWindowFixture f;
+        QVERIFY2(f.open(Engine::SQLite), qPrintable(f.failure()));
+        auto* handlers = f.menu->exportManagerPage->findChild<ExportManagerHandlers*>();
+        QVERIFY(handlers);
+        QPushButton* filter = f.menu->exportManagerPage->FilterCriteriaButton1[0];
+        QStringList bounds;
+        onNextModal(f.menu.get(), [](QDialog* d) {
+            auto* dialog = static_cast<AnalysisReportFilterCriteria*>(d);
+            dialog->txtConcentrationEnd->setText("50");
+            dialog->CloseButton->click();
+        });
+        filter->click();
+        QVERIFY(handlers->filterDialog());
+        onNextModal(f.menu.get(), [&bounds](QDialog* d) {
+            auto* dialog = static_cast<AnalysisReportFilterCriteria*>(d);
+            bounds << dialog->txtConcentrationEnd->text();
+            dialog->CancelButton->click();
+        });
+        filter->click();
+        QVERIFY(!handlers->filterDialog());
+        onNextModal(f.menu.get(), [&bounds](QDialog* d) {
+            auto* dialog = static_cast<AnalysisReportFilterCriteria*>(d);
+            bounds << dialog->txtConcentrationEnd->text();
+            dialog->CancelButton->click();
+        });
+        filter->click();
+        QCOMPARE(bounds, QStringList({"50", "9999"}));
     }
 };
 

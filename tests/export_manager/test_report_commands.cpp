@@ -1,8 +1,14 @@
 #include "export_manager/report_commands.h"
+#include "export_manager/result_tree.h"
+#include "main_window/export_manager_page.h"
 #include "performance_analysis/report_fixture.h"
 #include "platform/event_yield.h"
+#include "support/main_window_fixture.h"
 
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace vestra;
 using test::ReportFixture;
@@ -22,7 +28,18 @@ bool twoRuns(ReportFixture& fx)
 {
     return fx.batch(QStringLiteral("B1"), QStringLiteral("15")) && fx.run(QStringLiteral("B1"), QStringLiteral("1"))
         && fx.run(QStringLiteral("B1"), QStringLiteral("2"), kDay, QStringLiteral("PAT"))
-        && fx.archive(QStringLiteral("B1"), QStringLiteral("1"), kDay, 15, test::steps("N0 A0 N0"));
+        && fx.archive(QStringLiteral("B1"), QStringLiteral("1"), kDay, 15, test::steps("N0 A0 N0"))
+        && fx.archive(QStringLiteral("B1"), QStringLiteral("2"), kDay, 15, test::steps("N0 A0 N0"));
+}
+
+// The result tree of the database with the nodes of these texts ticked.
+std::unique_ptr<QTreeWidget> tree(ReportFixture& fx, const QStringList& ticked)
+{
+    auto t = std::make_unique<QTreeWidget>();
+    LoadTreeView2(fx.ctx, *t);
+    for (QTreeWidgetItem* node : treeNodes(*t))
+        setTicked(node, ticked.contains(node->text(0)));
+    return t;
 }
 
 } // namespace
@@ -36,11 +53,12 @@ private slots:
     {
         QFETCH(Engine, engine);
         OPEN_REPORT_FIXTURE(fx, engine);
-        QVERIFY(twoRuns(fx) && fx.run("B1", "3") && fx.db.exec("UPDATE ANALYSIS_RUNS SET RUN_DESCRIPTION='3-BASELINE' "
-                                                               "WHERE RUN_ID='3'"));
+        QVERIFY(twoRuns(fx) && fx.run("B1", "3") && fx.archive("B1", "3", kDay, 15, test::steps("N0"))
+                && fx.db.exec("UPDATE ANALYSIS_RUNS SET RUN_DESCRIPTION='3-BASELINE' WHERE RUN_ID='3'"));
         ReportRunLists lists;
-        QVERIFY(reportRunLists(fx.ctx, {"2-event", "B1", "3-BASELINE", "1-Baseline"}, lists));
-        QCOMPARE(lists.baseline, (QStringList{"3", "1"}));
+        const auto t = tree(fx, {"2-event", "B1", "3-BASELINE", "1-Baseline"});
+        QVERIFY(reportRunLists(fx.db, *t, lists));
+        QCOMPARE(lists.baseline, (QStringList{"1", "3"}));
         QCOMPARE(lists.simulated, QStringList{"2"});
     }
 
@@ -88,7 +106,7 @@ private slots:
         for (Answer a : answers)
             fx.dialogs.answer(a);
         fx.dialogs.reply(fx.path);
-        ExportAnalysisButton_Click(fx.ctx, fx.progress, ticked);
+        ExportAnalysisButton_Click(fx.ctx, fx.progress, *tree(fx, ticked));
         QStringList shown = fx.dialogs.messages();
         for (QString& text : shown)
             if (text.startsWith(QLatin1String("export Complete on ")))
@@ -105,9 +123,9 @@ private slots:
         OPEN_REPORT_FIXTURE(fx, engine);
         QVERIFY(twoRuns(fx));
         QVERIFY(fx.putOldFile());
-        const YieldHook previous = setYieldHook([&] { CancelExportButton_Click(fx.ctx); });
+        const YieldHook previous = setYieldHook([&] { fx.ctx.cancelFlag = true; });
         fx.dialogs.reply(fx.path);
-        ExportAnalysisButton_Click(fx.ctx, fx.progress, {"1-Baseline"});
+        ExportAnalysisButton_Click(fx.ctx, fx.progress, *tree(fx, {"1-Baseline"}));
         setYieldHook(previous);
         QCOMPARE(fx.dialogs.messages(), (QStringList{kTrigger, kBasic, "Export Canceled!"}));
         QCOMPARE(fx.dialogs.entries().last().title, QStringLiteral("Export Analysis"));
@@ -141,12 +159,45 @@ private slots:
         if (failure == "increment")
             fx.ctx.settings.ThresholdIncrement = 0;
         if (failure == "setpoint")
-            Command12_Click(fx.ctx, fx.progress, {"1-Baseline"});
+            Command12_Click(fx.ctx, fx.progress, *tree(fx, {"1-Baseline"}));
         else
-            ExportAnalysisButton_Click(fx.ctx, fx.progress, {"1-Baseline"});
+            ExportAnalysisButton_Click(fx.ctx, fx.progress, *tree(fx, {"1-Baseline"}));
         QCOMPARE(fx.dialogs.messages().last(), message);
         QCOMPARE(fx.dialogs.entries().last().title, title);
         QVERIFY(!fx.progress.shown());
+    }
+
+    void pageButtons()
+    {
+        test::MainWindowFixture fx;
+        QVERIFY2(fx.open(Engine::SQLite), qPrintable(fx.failure()));
+        ExportManagerPage& page = *fx.menu->exportManagerPage;
+        QCOMPARE(page.ExportAnalysisButton->text(), QStringLiteral("&Export Analysis Data"));
+        QCOMPARE(page.Command12->text(), QStringLiteral("Export &Setpoint Sensitivity"));
+        page.ExportAnalysisButton->click();
+        page.Command12->click();
+        QCOMPARE(fx.dialogs.messages(), (QStringList{kNoBaseline, kNoBaseline}));
+        page.CancelExportButton->click();
+        QVERIFY(fx.ctx.cancelFlag);
+    }
+
+    void pageProgress()
+    {
+        QProgressBar bar;
+        QPushButton cancel;
+        cancel.setVisible(false);
+        cancel.setEnabled(false);
+        PageReportProgress progress(&bar, &cancel);
+        progress.setMinimum(0);
+        progress.setValue(0);
+        progress.setMaximum(2);
+        progress.show();
+        QVERIFY(cancel.isEnabled() && !cancel.isHidden() && !bar.isHidden());
+        for (int i = 0; i < 3; ++i)
+            progress.step();
+        QCOMPARE(bar.value(), 2);
+        progress.hide();
+        QVERIFY(cancel.isHidden() && bar.isHidden());
     }
 
     void setpointCommand_data()
@@ -171,7 +222,7 @@ private slots:
         QVERIFY(twoRuns(fx));
         fx.dialogs.answer(answer);
         fx.dialogs.reply(fx.path);
-        Command12_Click(fx.ctx, fx.progress, {"1-Baseline"});
+        Command12_Click(fx.ctx, fx.progress, *tree(fx, {"1-Baseline"}));
         QCOMPARE(fx.dialogs.messages().last(), QStringLiteral("Data for setpoint sensitivity has been exported."));
         QCOMPARE(fx.lines().size(), 32);
         QCOMPARE(fx.lines()[3], QStringLiteral("Setpoint Type,") + type);
