@@ -68,7 +68,7 @@ struct Failure {
 void reportError(AppContext& ctx, const QString& batchId, bool interactive, const QString& text)
 {
     ReportRunFailure(ctx, batchId, interactive, kPostTitle, QStringLiteral("Error: ") + text, text,
-                     QStringLiteral("Error: ") + text);
+                     QStringLiteral("Error: ") + text, text);
 }
 
 void reportNoData(AppContext& ctx, const QString& batchId, bool interactive)
@@ -292,8 +292,13 @@ QString BatchLogPath(const AppContext& ctx, const QString& batchId)
 }
 
 void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive, const QString& title,
-                      const QString& boxText, const QString& statusText, const QString& logText)
+                      const QString& boxText, const QString& statusText, const QString& logText,
+                      const QString& plainText)
 {
+    if (ctx.runFailureSink) {
+        ctx.runFailureSink(plainText.isEmpty() ? boxText : plainText);
+        return;
+    }
     if (interactive) {
         ctx.dialogs.info(boxText, title);
         return;
@@ -305,10 +310,12 @@ void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive,
 std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString& locationId,
                                                  const QString& parameterId, const QDateTime& timeStep)
 {
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, kFindTitle);
+    const auto failed = [&](const QString& text) {
+        ReportRunFailure(ctx, {}, true, kFindTitle, text, text, text);
         return std::nullopt;
-    }
+    };
+    if (!ctx.hasConnection())
+        return failed(kConnectionClosedText);
     Query q(ctx.db());
     const bool ok = q.exec(QStringLiteral("SELECT B.SAMPLE_VALUE, B.SAMPLE_QUALITY "
                                           "FROM BASELINE_DATA B JOIN LOCATION_PARAMETERS LP "
@@ -318,10 +325,8 @@ std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString&
                                           "ORDER BY B.TIME_STEP DESC LIMIT 1"),
                            {locationId, parameterId, timeStep});
     yieldEvents();
-    if (!ok) {
-        ctx.dialogs.info(q.lastError().text, kFindTitle);
-        return std::nullopt;
-    }
+    if (!ok)
+        return failed(q.lastError().text);
     if (!q.next())
         return ParameterValue{QStringLiteral(" "), QStringLiteral(" ")};
     ParameterValue found{q.text(0).trimmed(), q.text(1).trimmed()};

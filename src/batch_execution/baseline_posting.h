@@ -54,9 +54,11 @@ bool PostBaselineDataByDateRange(AppContext& ctx, const QString& batchId, const 
 
 // How the postings and the event simulation report a failure: interactive, a
 // box with boxText titled title; in batch mode statusText on the status line
-// ("BAD") and logText appended to the batch log of batchId.
+// ("BAD") and logText appended to the batch log of batchId. When the context
+// has a runFailureSink, plainText (boxText when empty) goes there instead.
 void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive, const QString& title,
-                      const QString& boxText, const QString& statusText, const QString& logText);
+                      const QString& boxText, const QString& statusText, const QString& logText,
+                      const QString& plainText = {});
 
 // The batch log of a batch: "Batch-" + batch id + ".txt" in the program folder.
 QString BatchLogPath(const AppContext& ctx, const QString& batchId);

@@ -2,12 +2,14 @@
 
 #include "batch_execution/batch_tree.h"
 #include "batch_execution/launch_manager.h"
+#include "export_component/export_interface.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
 #include "platform/event_yield.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -394,16 +396,61 @@ void BatchInfo::closeEvent(QCloseEvent* event)
         QDialog::closeEvent(event);
 }
 
-ExportComponentFactory LoadedExportComponent()
+namespace {
+
+// A component object made by the library's factory, ended through Release().
+class LoadedComponent : public ExportComponent {
+public:
+    explicit LoadedComponent(exportcomponent::clsMain* object) : m_object(object)
+    {
+        m_object->setStatusHandler([this](const QString& message, exportcomponent::StatusKind kind) {
+            if (Status)
+                Status(message, statusKind(kind));
+        });
+    }
+    ~LoadedComponent() override
+    {
+        m_object->setStatusHandler(nullptr);
+        m_object->Release();
+    }
+
+    bool Export(ExportArguments& a) override
+    {
+        return m_object->Export(a.Dirname, a.Locations, a.StartDate, a.EndDate, a.ExportType, a.DataFormat,
+                                a.DateTimeFormat, a.BaselineExport, a.Threshold, a.EventStatus, a.overwrite_flag);
+    }
+
+private:
+    static StatusKind statusKind(exportcomponent::StatusKind kind)
+    {
+        switch (kind) {
+        case exportcomponent::StatusKind::Progress: return StatusKind::Progress;
+        case exportcomponent::StatusKind::Success: return StatusKind::Success;
+        case exportcomponent::StatusKind::Failure: return StatusKind::Failure;
+        case exportcomponent::StatusKind::Done: return StatusKind::Done;
+        }
+        return StatusKind::Progress;
+    }
+
+    exportcomponent::clsMain* m_object;
+};
+
+} // namespace
+
+ExportComponentFactory LoadedExportComponent(const QString& folder)
 {
-    return [](QString& error) -> std::unique_ptr<ExportComponent> {
-        QLibrary library(QStringLiteral("VESTRA-Export"));
-        if (!library.load()) {
+    return [folder](QString& error) -> std::unique_ptr<ExportComponent> {
+        // The library stays loaded once loaded: its objects live on in the window.
+        QLibrary library(exportcomponent::libraryPath(folder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                                       : folder));
+        const auto create =
+            reinterpret_cast<exportcomponent::Factory>(library.resolve(exportcomponent::kFactorySymbol));
+        exportcomponent::clsMain* object = create ? create() : nullptr;
+        if (!object) {
             error = library.errorString();
             return nullptr;
         }
-        error = QStringLiteral("The export component VESTRA-Export offers no component object.");
-        return nullptr;
+        return std::make_unique<LoadedComponent>(object);
     };
 }
 

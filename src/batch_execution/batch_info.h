@@ -52,9 +52,9 @@ public:
 // cannot be loaded.
 using ExportComponentFactory = std::function<std::unique_ptr<ExportComponent>(QString& error)>;
 
-// The component library loaded at run time (beside the program, else on the
-// library path).
-ExportComponentFactory LoadedExportComponent();
+// The component library VESTRA-Export loaded at run time from the folder
+// (the program's own folder when empty).
+ExportComponentFactory LoadedExportComponent(const QString& folder = {});
 
 // The six properties the window shows, as text.
 struct BatchProperties {

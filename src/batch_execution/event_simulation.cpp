@@ -57,7 +57,15 @@ public:
         ReportRunFailure(m_ctx, m_batchId, m_interactive, kPostEventTitle, boxText, statusText, logText);
         return false;
     }
-    bool error(const QString& text) { return fail(QStringLiteral("Error: ") + text, text, QStringLiteral("Error: ") + text); }
+    bool fail(const QString& boxText, const QString& statusText, const QString& logText, const QString& plainText)
+    {
+        ReportRunFailure(m_ctx, m_batchId, m_interactive, kPostEventTitle, boxText, statusText, logText, plainText);
+        return false;
+    }
+    bool error(const QString& text)
+    {
+        return fail(QStringLiteral("Error: ") + text, text, QStringLiteral("Error: ") + text, text);
+    }
     bool dbError() { return error(m_ctx.db().lastError().text); }
 
     void logLine(const QString& text) { WriteLogFile(m_ctx.dialogs, text, 3, BatchLogPath(m_ctx, m_batchId)); }
@@ -73,13 +81,14 @@ private:
 
 // The reaction factor and limits of every parameter posted; false after a
 // failure already reported (the "Event Simulation" box included).
-bool readEffects(AppContext& ctx, EventRun& run, const QString& contaminantId, QHash<QString, ParameterEffect>& effects)
+bool readEffects(AppContext& ctx, EventRun& run, const QString& contaminantId, const QString& table,
+                 QHash<QString, ParameterEffect>& effects)
 {
     Database& db = ctx.db();
     QStringList parameters;
     {
         Query q(db);
-        if (!q.exec(QStringLiteral("SELECT DISTINCT PARAMETER_ID FROM ANALYSIS_SAMPLES ORDER BY PARAMETER_ID")))
+        if (!q.exec(QStringLiteral("SELECT DISTINCT PARAMETER_ID FROM %1 ORDER BY PARAMETER_ID").arg(table)))
             return run.dbError();
         while (q.next())
             parameters << q.text(0);
@@ -143,8 +152,9 @@ std::optional<QString> simulatedValue(const ParameterEffect& effect, double amou
 
 bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId, const QString& locationId,
                    const QDateTime& startEvent, const QString& patternId, const QString& contaminantId,
-                   const QString& concentration, const QString& peakExt, bool interactive)
+                   const QString& concentration, const QString& peakExt, bool interactive, SampleTable sampleTable)
 {
+    const QString table = sampleTableName(sampleTable);
     EventRun run(ctx, batchId, runId, interactive);
     if (!interactive) {
         run.logLine(QStringLiteral("Event Start: ") + formatDate(startEvent, DateMask::DateTimeAmPm));
@@ -167,12 +177,13 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
     Database& db = ctx.db();
 
     QHash<QString, ParameterEffect> effects;
-    if (!readEffects(ctx, run, contaminantId, effects))
+    if (!readEffects(ctx, run, contaminantId, table, effects))
         return false;
 
-    // The profile, read before the samples: a server connection runs one
-    // statement at a time, and the samples are read step by step below.
-    QStringList fractionTexts, stepNumbers;
+    // The profile is read before the samples: a query run on the connection
+    // while another is being read ends the other on PostgreSQL.
+    std::vector<double> fractions;
+    QString badFraction;
     {
         Query profile(db);
         if (!profile.exec(QStringLiteral("SELECT PERCENT_PEAK_CONCENTRATION, STEPS FROM PATTERNS "
@@ -181,8 +192,13 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
                           {patternId}))
             return run.dbError();
         while (profile.next()) {
-            fractionTexts << profile.text(0);
-            stepNumbers << profile.text(1).trimmed();
+            const std::optional<double> f = toNumber(profile.text(0));
+            if (!f) {
+                badFraction = QStringLiteral("Percent Peak Concentration of step ") + profile.text(1).trimmed()
+                              + QStringLiteral(" of Pattern ") + patternId + QStringLiteral(" is not a number.");
+                break;
+            }
+            fractions.push_back(std::min(*f, 1.0));
         }
     }
 
@@ -190,27 +206,24 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
     // and one more to show that the samples go on past the profile.
     Query samples(db);
     if (!samples.exec(QStringLiteral("SELECT S.PARAMETER_ID, S.TIME_STEP, S.SAMPLE_VALUE "
-                                     "FROM ANALYSIS_SAMPLES S JOIN LOCATION_PARAMETERS LP "
+                                     "FROM %1 S JOIN LOCATION_PARAMETERS LP "
                                      "ON LP.PARAMETER_ID = S.PARAMETER_ID "
                                      "WHERE LP.LOCATION_ID = ? AND S.TIME_STEP >= ? "
-                                     "ORDER BY S.TIME_STEP, S.PARAMETER_ID"),
+                                     "ORDER BY S.TIME_STEP, S.PARAMETER_ID")
+                          .arg(table),
                       {locationId, sampleBindable(wholeMinute(sampleSeconds(startEvent)))}))
         return run.dbError();
     if (!samples.next())
         return run.fail(QStringLiteral("Error inserting events.  Baseline data has not been posted!"),
                         QStringLiteral("Error inserting events.  Baseline data has not been posted."),
-                        QStringLiteral("Error inserting events.  Baseline data has not been posted!"));
-    if (fractionTexts.isEmpty())
+                        QStringLiteral("Error inserting events.  Baseline data has not been posted!"),
+                        QStringLiteral("Error inserting events. Baseline data has not been posted!"));
+
+    if (!badFraction.isEmpty())
+        return run.error(badFraction);
+    if (fractions.empty())
         return run.fail(QStringLiteral("Unable to locate Pattern ID!"), QStringLiteral("Unable to locate Pattern ID."),
                         QStringLiteral("Unable to locate Pattern ID!"));
-    std::vector<double> fractions;
-    for (int i = 0; i < fractionTexts.size(); ++i) {
-        const std::optional<double> f = toNumber(fractionTexts[i]);
-        if (!f)
-            return run.error(QStringLiteral("Percent Peak Concentration of step ") + stepNumbers[i]
-                             + QStringLiteral(" of Pattern ") + patternId + QStringLiteral(" is not a number."));
-        fractions.push_back(std::min(*f, 1.0)); // the peak at most
-    }
 
     // Work out every update first: a factor that cannot be evaluated changes nothing.
     std::vector<Update> updates;
@@ -250,10 +263,11 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
     Transaction tx(db);
     Query mark(db);
     Query change(db);
-    if (!mark.prepare(QStringLiteral("UPDATE ANALYSIS_SAMPLES SET EVENT_STATUS = ? "
-                                     "WHERE PARAMETER_ID = ? AND TIME_STEP = ?"))
-        || !change.prepare(QStringLiteral("UPDATE ANALYSIS_SAMPLES SET SAMPLE_VALUE = ?, EVENT_STATUS = ? "
-                                          "WHERE PARAMETER_ID = ? AND TIME_STEP = ?")))
+    if (!mark.prepare(QStringLiteral("UPDATE %1 SET EVENT_STATUS = ? WHERE PARAMETER_ID = ? AND TIME_STEP = ?")
+                          .arg(table))
+        || !change.prepare(QStringLiteral("UPDATE %1 SET SAMPLE_VALUE = ?, EVENT_STATUS = ? "
+                                          "WHERE PARAMETER_ID = ? AND TIME_STEP = ?")
+                               .arg(table)))
         return run.dbError();
     for (const Update& u : updates) {
         const bool ok = u.value ? change.execPrepared({*u.value, kEventText, u.parameter, sampleBindable(u.time)})

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "batch_execution/sample_time.h"
+
 namespace vestra {
 
 struct AppContext;
@@ -21,9 +23,11 @@ struct AppContext;
 // the box titled "Event Simulation" in either mode, before any sample changes.
 // True when the whole profile is applied and the samples go on past its last
 // step. When they do not, the applied steps stay and the result is false; any
-// other failure leaves the samples as they were.
+// other failure leaves the samples as they were. The export component works on
+// the snapshot (table) instead of the working samples.
 bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId, const QString& locationId,
                    const QDateTime& startEvent, const QString& patternId, const QString& contaminantId,
-                   const QString& concentration, const QString& peakExt, bool interactive);
+                   const QString& concentration, const QString& peakExt, bool interactive,
+                   SampleTable table = SampleTable::Samples);
 
 } // namespace vestra

@@ -7,6 +7,15 @@
 
 namespace vestra {
 
+// The sample table a routine works on: the working samples, or their snapshot
+// (which the export component builds its data sets in).
+enum class SampleTable { Samples, SampleBase };
+
+inline QString sampleTableName(SampleTable table)
+{
+    return table == SampleTable::Samples ? QStringLiteral("ANALYSIS_SAMPLES") : QStringLiteral("ANALYSIS_SAMPLE_BASE");
+}
+
 // Sample times as whole seconds since the start of the Julian day count: plain
 // numbers for the walks over many samples, without a time zone (a reading in a
 // daylight-saving gap stays where it is).

@@ -1,6 +1,7 @@
 #include "batch_execution/screening.h"
 
 #include "batch_execution/sample_time.h"
+#include "batch_execution/baseline_posting.h"
 #include "foundation/app_context.h"
 
 #include <cmath>
@@ -23,13 +24,12 @@ struct Span {
     SampleSeconds last = -1;
 };
 
-std::optional<Span> readSpan(Database& db, bool eventOnly)
+std::optional<Span> readSpan(Database& db, const QString& table, bool eventOnly)
 {
     Query q(db);
-    const bool ok = eventOnly ? q.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLES "
-                                                      "WHERE EVENT_STATUS = ?"),
-                                       {QStringLiteral("1")})
-                              : q.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLES"));
+    const QString sql = QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM %1").arg(table);
+    const bool ok = eventOnly ? q.exec(sql + QStringLiteral(" WHERE EVENT_STATUS = ?"), {QStringLiteral("1")})
+                              : q.exec(sql);
     if (!ok)
         return std::nullopt;
     Span span;
@@ -42,23 +42,22 @@ std::optional<Span> readSpan(Database& db, bool eventOnly)
 
 } // namespace
 
-bool ScreenEventData(AppContext& ctx, QDateTime& startDate, QDateTime& endDate)
+bool ScreenEventData(AppContext& ctx, QDateTime& startDate, QDateTime& endDate, SampleTable table)
 {
-    if (!ctx.hasConnection()) {
-        ctx.dialogs.info(kConnectionClosedText, kScreenTitle);
+    const auto failed = [&](const QString& text) {
+        ReportRunFailure(ctx, {}, true, kScreenTitle, text, text, text);
         return false;
-    }
+    };
+    if (!ctx.hasConnection())
+        return failed(kConnectionClosedText);
     Database& db = ctx.db();
-    const std::optional<Span> posted = readSpan(db, false);
-    const std::optional<Span> marked = posted ? readSpan(db, true) : std::nullopt;
-    if (!marked) {
-        ctx.dialogs.info(db.lastError().text, kScreenTitle);
-        return false;
-    }
-    if (posted->first < 0) {
-        ctx.dialogs.info(QStringLiteral("No samples have been posted."), kScreenTitle);
-        return false;
-    }
+    const QString tableName = sampleTableName(table);
+    const std::optional<Span> posted = readSpan(db, tableName, false);
+    const std::optional<Span> marked = posted ? readSpan(db, tableName, true) : std::nullopt;
+    if (!marked)
+        return failed(db.lastError().text);
+    if (posted->first < 0)
+        return failed(QStringLiteral("No samples have been posted."));
     // The window's ends are minute texts: the seconds of a sample do not count.
     const SampleSeconds first = wholeMinute(posted->first);
     const SampleSeconds last = wholeMinute(posted->last);

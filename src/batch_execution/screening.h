@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include "batch_execution/sample_time.h"
+
 namespace vestra {
 
 struct AppContext;
@@ -12,7 +14,8 @@ struct AppContext;
 // empty setting gives the first (last) posted sample; without marked samples
 // the start is the first posted sample and endDate stays as passed.
 // False after an error (shown in a box titled "Screen Event Data"), with both
-// arguments unchanged.
-bool ScreenEventData(AppContext& ctx, QDateTime& startDate, QDateTime& endDate);
+// arguments unchanged. The export component screens the snapshot (table).
+bool ScreenEventData(AppContext& ctx, QDateTime& startDate, QDateTime& endDate,
+                     SampleTable table = SampleTable::Samples);
 
 } // namespace vestra

@@ -71,7 +71,9 @@ public:
 
 RunPostings runPostings()
 {
-    return {PostBaselineDataByInterval, PostEventData};
+    // The event simulation on the working samples (its table left at its default).
+    return {PostBaselineDataByInterval,
+            [](auto&&... args) { return PostEventData(std::forward<decltype(args)>(args)...); }};
 }
 
 bool ExportRunDataWithSamples(AppContext& ctx, ExportProgress& progress, QTreeWidget& tree, const QString& folder,

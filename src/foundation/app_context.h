@@ -64,6 +64,10 @@ struct AppContext {
     std::function<bool(const QString& folder, const QString& runId, bool eventStatus, bool twelveHour,
                        bool loggingMode)>
         exportRunDataWithResults;
+    // Set by the export component, which shows nothing: the postings, the event
+    // simulation, the screening window and the value search hand it their
+    // failure texts instead of a box, the status line or the batch log.
+    std::function<void(const QString& text)> runFailureSink;
 
     Database& db() { return *sharedConnection; }
     bool hasConnection() const { return sharedConnection && sharedConnection->isOpen(); }

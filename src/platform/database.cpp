@@ -195,8 +195,13 @@ QDateTime dateTimeFromStored(const QVariant& value)
 
 Database::Database()
 {
+    // Qt's connection names are process-wide; the export component loaded into
+    // the program carries its own copy of this counter, so the counter's
+    // address tells the two copies apart.
     static QAtomicInt counter;
-    m_name = QStringLiteral("vestra-%1").arg(counter.fetchAndAddRelaxed(1));
+    m_name = QStringLiteral("vestra-%1-%2")
+                 .arg(quintptr(&counter), 0, 16)
+                 .arg(counter.fetchAndAddRelaxed(1));
 }
 
 Database::~Database()

@@ -1,4 +1,5 @@
 #include "batch_execution/batch_info.h"
+#include "export_component/dataset_fixture.h"
 #include "batch_execution/launch_manager.h"
 #include "main_window/launch_manager_page.h"
 #include "support/batch_rows.h"
@@ -112,6 +113,67 @@ void waitForDone(BatchInfo& info)
     QTRY_VERIFY_WITH_TIMEOUT(!info.jobPending(), 5000);
 }
 
+// Passes the real component's texts on to the window and records what its
+// label shows after each.
+struct LabelSpy {
+    BatchInfo* info = nullptr;
+    QStringList shown;
+    QList<ExportArguments> calls;
+};
+
+class SpyComponent : public ExportComponent {
+public:
+    SpyComponent(std::unique_ptr<ExportComponent> inner, LabelSpy& spy) : m_inner(std::move(inner)), m_spy(spy)
+    {
+        m_inner->Status = [this](const QString& message, Kind kind) {
+            if (Status)
+                Status(message, kind);
+            const QString text = m_spy.info->ExportStatus->text();
+            if (!text.isEmpty() && (m_spy.shown.isEmpty() || m_spy.shown.last() != text))
+                m_spy.shown << text;
+        };
+    }
+    bool Export(ExportArguments& args) override
+    {
+        m_spy.calls << args;
+        return m_inner->Export(args);
+    }
+
+private:
+    std::unique_ptr<ExportComponent> m_inner;
+    LabelSpy& m_spy;
+};
+
+// The window on batch B9 of the dataset fixture, driving the component
+// library as the program loads it.
+struct RealFixture : ComponentFixture {
+    LabelSpy spy;
+    std::unique_ptr<BatchInfo> info;
+
+    bool start(Engine engine)
+    {
+        if (!open(engine) || !seedDatasetBatch(library.db))
+            return false;
+        const ExportComponentFactory loaded = LoadedExportComponent(QFileInfo(componentLibraryPath()).path());
+        info = std::make_unique<BatchInfo>(library.ctx, QStringLiteral("B9"),
+                                           [this, loaded](QString& error) -> std::unique_ptr<ExportComponent> {
+                                               std::unique_ptr<ExportComponent> made = loaded(error);
+                                               if (!made)
+                                                   return nullptr;
+                                               return std::make_unique<SpyComponent>(std::move(made), spy);
+                                           });
+        spy.info = info.get();
+        info->Form_Load();
+        return info->txtBatchID->text() == QStringLiteral("B9");
+    }
+};
+
+#define START_REAL(f, engine)                                                                                          \
+    if ((engine) == vestra::Engine::PostgreSQL && !vestra::test::postgresConfigured())                                 \
+        QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");                          \
+    RealFixture f;                                                                                                     \
+    QVERIFY2(f.start(engine), qPrintable(f.library.db.lastError().text))
+
 } // namespace
 
 class TestBatchInfo : public QObject {
@@ -129,6 +191,11 @@ private slots:
     void oneJobAtATime();
     void componentMissing();
     void refusedWhileExecuting();
+    void componentExport_data();
+    void componentExport();
+    void componentDeleteAndImport_data();
+    void componentDeleteAndImport();
+    void componentNotConnected();
 };
 
 void TestBatchInfo::opening_data()
@@ -471,6 +538,79 @@ void TestBatchInfo::refusedWhileExecuting()
     }
     QCOMPARE(titles, (QStringList{"Delete Results Datasets", "Export Test Datasets", "Results data Import"}));
     QVERIFY(f.log.calls.isEmpty());
+}
+
+void TestBatchInfo::componentExport_data()
+{
+    addEngineRows();
+}
+
+void TestBatchInfo::componentExport()
+{
+    QFETCH(Engine, engine);
+    START_REAL(f, engine);
+    const QString out = f.library.dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    f.library.dialogs.reply(out);
+    f.info->ExportSamplesButton->click();
+    QVERIFY(!f.info->ExportSamplesButton->isEnabled());
+    waitForDone(*f.info);
+    QCOMPARE(f.spy.shown, (QStringList{"Exporting Run: 9", "Exporting Run: 10", "Exporting Run: 11",
+                                       "Batch test datasets exported.  Filename = Run_<Run ID>_Dataset.csv", "DONE"}));
+    QVERIFY(f.info->ExportSamplesButton->isEnabled());
+    QVERIFY(QFile::exists(out + "/Run_10_Dataset.csv"));
+    QVERIFY(QFile::exists(out + "/Run_11_Dataset.csv"));
+    QVERIFY(!QFile::exists(out + "/Run_9_Dataset.csv")); // the baseline only when ticked
+    QCOMPARE(f.library.dialogs.messages(), QStringList{});
+}
+
+void TestBatchInfo::componentDeleteAndImport_data()
+{
+    addEngineRows();
+}
+
+void TestBatchInfo::componentDeleteAndImport()
+{
+    QFETCH(Engine, engine);
+    START_REAL(f, engine);
+    Database& db = f.library.db;
+    QVERIFY(archiveRun(db, "B9", "10") && archiveRun(db, "B9", "11"));
+    QVERIFY(insertBatchRow(db, "B1") && insertEventRun(db, "B1", "2") && archiveRun(db, "B1", "2"));
+    const auto rows = [&](const QString& batch) {
+        return scalar(db, "SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = ?", {batch})
+               + scalar(db, "SELECT COUNT(*) FROM PARAMETER_TYPE_RESULTS_ARCHIVE WHERE BATCH_ID = ?", {batch});
+    };
+
+    // An import from a folder without result files fails, and says so after DONE.
+    f.library.dialogs.answer(Answer::Ok);
+    f.library.dialogs.reply(f.folder());
+    f.library.dialogs.answer(Answer::No);
+    f.info->ImportResultsButton->click();
+    waitForDone(*f.info);
+    QCOMPARE(f.info->ExportStatus->text(), QStringLiteral("No files for Runs in this Batch were found!"));
+    QCOMPARE(rows("B9"), 4);
+
+    // Deletion: the batch's rows go, the other batch's stay.
+    f.spy.shown.clear();
+    f.library.dialogs.answer(Answer::Yes);
+    f.info->DeleteResults->click();
+    waitForDone(*f.info);
+    QCOMPARE(f.spy.shown.last(), QStringLiteral("DONE"));
+    QCOMPARE(rows("B9"), 0);
+    QCOMPARE(rows("B1"), 2);
+}
+
+void TestBatchInfo::componentNotConnected()
+{
+    START_REAL(f, Engine::SQLite);
+    f.setSetting(QStringLiteral("OracleConnectString"), QString());
+    f.library.dialogs.reply(f.folder());
+    f.info->ExportSamplesButton->click();
+    QVERIFY(!f.info->jobPending());
+    QVERIFY(f.info->DeleteResults->isEnabled() && f.info->ExportSamplesButton->isEnabled()
+            && f.info->ImportResultsButton->isEnabled());
+    QCOMPARE(f.info->ExportStatus->text(), QStringLiteral("Oracle Database Not Connected!"));
+    QCOMPARE(f.spy.calls.size(), 1);
 }
 
 QTEST_MAIN(TestBatchInfo)

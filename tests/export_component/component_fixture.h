@@ -1,0 +1,108 @@
+#pragma once
+
+// Loads the export component as its client does and runs its jobs on a
+// schema-filled database named in a settings file of the test's own.
+
+#include "export_component/export_interface.h"
+#include "foundation/settings.h"
+#include "platform/settings_store.h"
+#include "support/batch_fixture.h"
+
+#include <QLibrary>
+#include <QSettings>
+
+namespace vestra::test {
+
+using exportcomponent::clsMain;
+using exportcomponent::StatusKind;
+
+// The component library as the build lays it out.
+inline QString componentLibraryPath()
+{
+    return exportcomponent::libraryPath(toolPath(QStringLiteral("../src")));
+}
+
+// What a job reported.
+struct JobRecord {
+    QStringList texts;
+    QList<StatusKind> kinds;
+    QStringList notices; // "title: text"
+    bool done = false;
+};
+
+class ComponentFixture {
+public:
+    // Opens the library database on the engine and points the component's
+    // settings and program folder at it.
+    bool open(Engine engine)
+    {
+        if (!library.open(engine))
+            return false;
+        qputenv("VESTRA_HOME", library.dir->filePath(QStringLiteral("home")).toLocal8Bit());
+        qputenv("VESTRA_SETTINGS", settingsPath().toLocal8Bit());
+        const QSqlDatabase h = library.db.handle();
+        SettingsStore store(settingsPath());
+        if (engine == Engine::SQLite)
+            store.write(QStringLiteral("OracleConnectString"), connectStringFor(h.databaseName()));
+        else
+            store.write(QStringLiteral("OracleConnectString"),
+                        connectStringFor(QStringLiteral("postgresql://%1:%2/%3")
+                                             .arg(h.hostName())
+                                             .arg(h.port())
+                                             .arg(h.databaseName())));
+        store.write(QStringLiteral("Username"), postgresUser());
+        store.write(QStringLiteral("Password"), PasswordScramble(postgresPassword()));
+        factory = reinterpret_cast<exportcomponent::Factory>(
+            QLibrary(componentLibraryPath()).resolve(exportcomponent::kFactorySymbol));
+        return factory != nullptr;
+    }
+
+    QString settingsPath() const { return library.dir->filePath(QStringLiteral("settings.ini")); }
+    QString folder() const { return library.dir->path(); }
+    void setSetting(const QString& key, const QString& value)
+    {
+        SettingsStore(settingsPath()).write(key, value);
+    }
+
+    // A new object whose texts and notices go into record.
+    clsMain* create(JobRecord& record)
+    {
+        clsMain* job = factory();
+        job->setStatusHandler([&record](const QString& text, StatusKind kind) {
+            record.texts << text;
+            record.kinds << kind;
+            if (kind == StatusKind::Done)
+                record.done = true;
+        });
+        job->setNoticeHandler([&record](const QString& text, const QString& title) {
+            record.notices << title + QStringLiteral(": ") + text;
+        });
+        return job;
+    }
+
+    // Runs one job to its DONE; the texts it raised.
+    JobRecord run(const QString& dirname, const QString& locations, const QString& type, bool dataFormat = false,
+                  bool twelveHour = false, bool baseline = false, double threshold = 0, bool eventStatus = false,
+                  bool overwrite = false, const QString& start = {}, const QString& end = {})
+    {
+        JobRecord record;
+        clsMain* job = create(record);
+        if (job->Export(dirname, locations, start, end, type, dataFormat, twelveHour, baseline, threshold,
+                        eventStatus, overwrite))
+            if (!QTest::qWaitFor([&] { return record.done; }, 60000))
+                record.texts << QStringLiteral("<no DONE>");
+        job->Release();
+        return record;
+    }
+
+    BatchLibrary library;
+    exportcomponent::Factory factory = nullptr;
+};
+
+} // namespace vestra::test
+
+#define OPEN_COMPONENT(fixture, engine)                                                                                \
+    if ((engine) == vestra::Engine::PostgreSQL && !vestra::test::postgresConfigured())                                 \
+        QFAIL("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");                          \
+    vestra::test::ComponentFixture fixture;                                                                            \
+    QVERIFY2(fixture.open(engine), qPrintable(fixture.library.db.lastError().text))

@@ -1,0 +1,128 @@
+// The per-location jobs, the analysis report and the settings they read.
+
+#include "export_component/dataset_fixture.h"
+
+using namespace vestra;
+using namespace vestra::test;
+
+namespace {
+
+const QDateTime kFirst(QDate(2010, 3, 7), QTime(0, 0));
+
+// Ten result steps of L1 five minutes apart, alerting (probability 1) at the
+// given steps (1 to 10), 0 elsewhere.
+bool addResults(Database& db, const QString& location, const QList<int>& alerting)
+{
+    bool ok = true;
+    for (int step = 1; ok && step <= 10; ++step)
+        ok = db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS VALUES ('EDS1', ?, ?, 'ok', ?, ?)"),
+                     {location, kFirst.addSecs(step * 300), alerting.contains(step) ? QStringLiteral("1") : QStringLiteral("0"),
+                      alerting.contains(step) ? 1.0 : 0.0});
+    return ok;
+}
+
+QString stepText(int step)
+{
+    return kFirst.addSecs(step * 300).toString(QStringLiteral("MM/dd/yyyy HH:mm"));
+}
+
+} // namespace
+
+class TestLocationJobs : public QObject {
+    Q_OBJECT
+private slots:
+    void alertPeriodsBridgeTheBuffer_data() { addEngineRows(); }
+    void alertPeriodsBridgeTheBuffer()
+    {
+        QFETCH(Engine, engine);
+        OPEN_COMPONENT(c, engine);
+        QVERIFY(addResults(c.library.db, QStringLiteral("L1"), {1, 2, 5, 9}));
+        c.setSetting(QStringLiteral("AlarmBuffer"), QStringLiteral("2"));
+        const JobRecord record = c.run(c.folder(), QStringLiteral("'L1'"), QStringLiteral("ALARMS"), false, false,
+                                       false, 0.5, false, false, QStringLiteral("03/07/2010 12:00 am"),
+                                       QStringLiteral("03/07/2010 11:59 pm"));
+        QCOMPARE(record.texts.value(1),
+                 QStringLiteral("Alarm Results exported.  Filename(s) = <location_ID> _Alarms_<end date>.csv"));
+        QCOMPARE(fileLines(QDir(c.folder()).filePath(QStringLiteral("L1__Alerts_20100307.csv"))),
+                 (QStringList{QStringLiteral("Threshold=0.5"), QStringLiteral("Alert Buffer=2"),
+                              QStringLiteral("ALERT_START,ALERT_END"), stepText(1) + QLatin1Char(',') + stepText(5),
+                              stepText(9) + QLatin1Char(',') + stepText(9)}));
+    }
+
+    void locationsRunInIdOrderAndFailAlone_data() { addEngineRows(); }
+    void locationsRunInIdOrderAndFailAlone()
+    {
+        QFETCH(Engine, engine);
+        OPEN_COMPONENT(c, engine);
+        QVERIFY(c.library.db.exec(QStringLiteral("INSERT INTO Locations VALUES ('A', 'a', 3), ('B', 'b', 4)")));
+        QVERIFY(addResults(c.library.db, QStringLiteral("A"), {2}));
+        QVERIFY(addResults(c.library.db, QStringLiteral("B"), {3}));
+        // B's file cannot be written: a folder stands in its place.
+        QVERIFY(QDir(c.folder()).mkdir(QStringLiteral("B__Results_20100307.csv")));
+        const JobRecord record = c.run(c.folder(), QStringLiteral("'B','A','NONE'"), QStringLiteral("RESULTS"), false,
+                                       false, false, 0, false, false, QStringLiteral("03/07/2010 12:00 am"),
+                                       QStringLiteral("03/07/2010 11:59 pm"));
+        QCOMPARE(record.texts.size(), 5);
+        QCOMPARE(record.texts.value(1), QStringLiteral("Results exported.  Filename(s) = <location_ID> _Results_<end date>.csv"));
+        QVERIFY2(record.texts.value(3).endsWith(QStringLiteral(" Location is: B")), qPrintable(record.texts.value(3)));
+        QCOMPARE(record.texts.value(4), QStringLiteral("DONE"));
+        const QStringList a = fileLines(QDir(c.folder()).filePath(QStringLiteral("A__Results_20100307.csv")));
+        QCOMPARE(a.value(0), QStringLiteral("TIME_STEP,ANALYSIS_COMMENTS,DETECTION_INDICATOR,DETECTION_PROBABILITY,"
+                                            "CONTRIBUTING_PARAMETERS"));
+        QCOMPARE(a.value(2), stepText(2) + QStringLiteral(",\"ok\",1,1,"));
+
+        const JobRecord none = c.run(c.folder(), QStringLiteral("'NONE'"), QStringLiteral("RESULTS"));
+        QCOMPARE(none.texts, QStringList{QStringLiteral("DONE")});
+    }
+
+    void settingsWithTheComponentsOwnRules_data() { addEngineRows(); }
+    void settingsWithTheComponentsOwnRules()
+    {
+        QFETCH(Engine, engine);
+        OPEN_COMPONENT(c, engine);
+        c.setSetting(QStringLiteral("ThresholdIncrement"), QStringLiteral("x"));
+        c.setSetting(QStringLiteral("AlarmBuffer"), QStringLiteral("7.5"));
+        c.setSetting(QStringLiteral("EDSStart"), QStringLiteral("soon"));
+        const JobRecord record = c.run(c.folder(), QStringLiteral("'L1'"), QStringLiteral("ANALYSIS"), false, false,
+                                       false, 0, false, false, QStringLiteral("03/07/2010"), QStringLiteral("03/07/2010"));
+        QCOMPARE(record.notices, QStringList{QStringLiteral("Read Registry: Type mismatch")});
+        QCOMPARE(record.texts, (QStringList{QStringLiteral("Threshold Increment must be greater than 0."),
+                                            QStringLiteral("DONE")}));
+        const QStringList report = fileLines(QDir(c.folder()).filePath(QStringLiteral("Analysis_20100307.csv")));
+        QCOMPARE(report.value(4), QStringLiteral("Threshold Increment,0"));
+        QCOMPARE(report.value(6), QStringLiteral("Alert Buffer,8"));
+    }
+
+    void analysisReport_data() { addEngineRows(); }
+    void analysisReport()
+    {
+        QFETCH(Engine, engine);
+        OPEN_COMPONENT(c, engine);
+        QVERIFY(addResults(c.library.db, QStringLiteral("L1"), {1, 2, 5, 9}));
+        c.setSetting(QStringLiteral("AlarmBuffer"), QStringLiteral("2"));
+        c.setSetting(QStringLiteral("ThresholdIncrement"), QStringLiteral("0.5"));
+        const JobRecord record = c.run(c.folder(), QStringLiteral("'L1'"), QStringLiteral("ANALYSIS"), false, false,
+                                       false, 0, false, false, QStringLiteral("03/07/2010"), QStringLiteral("03/07/2010"));
+        QCOMPARE(record.texts.value(record.texts.size() - 2),
+                 QStringLiteral("Analysis Report exported.  Filename = Analysis_<end date>.csv"));
+        const QStringList report = fileLines(QDir(c.folder()).filePath(QStringLiteral("Analysis_20100307.csv")));
+        QCOMPARE(report.value(9), QStringLiteral("Threshold,0,0.5,1"));
+        QCOMPARE(report.value(10), QStringLiteral("Number of Time Steps,10,10,10"));
+        QCOMPARE(report.value(11), QStringLiteral("Number of False Positives,10,4,4"));
+        // Lengths at 0.5: 2 (steps 1, 2), 1 (step 5), 1 (step 9).
+        QCOMPARE(report.value(15), QStringLiteral("Number of Invalid Alerts,1,3,3"));
+        QCOMPARE(report.value(22), QStringLiteral("Maximum Invalid Alert Length,10,2,2"));
+        QCOMPARE(report.value(28), QStringLiteral("Maximum Detection Probability,1"));
+
+        // Without a buffer every counting step is an alert of its own, none of length 0.
+        c.setSetting(QStringLiteral("AlarmBuffer"), QStringLiteral("0"));
+        c.run(c.folder(), QStringLiteral("'L1'"), QStringLiteral("ANALYSIS"), false, false, false, 0, false, false,
+              QStringLiteral("03/07/2010"), QStringLiteral("03/07/2010"));
+        const QStringList unbuffered = fileLines(QDir(c.folder()).filePath(QStringLiteral("Analysis_20100307.csv")));
+        QCOMPARE(unbuffered.value(15), QStringLiteral("Number of Invalid Alerts,10,4,4"));
+        QCOMPARE(unbuffered.value(18), QStringLiteral("Minimum Invalid Alert Length,1,1,1"));
+    }
+};
+
+QTEST_MAIN(TestLocationJobs)
+#include "test_location_jobs.moc"
