@@ -233,7 +233,7 @@ private slots:
         QVERIFY(handlers);
         int executions = 0;
         bool submitDisabled = false;
-        handlers->submitBatch = [&](BatchToSubmit&) {
+        handlers->submitBatch = [&](const BatchToSubmit&) {
             ++executions;
             f.ctx.batchExecuting = true;
             submitDisabled = !page->SubmitButton->isEnabled();
