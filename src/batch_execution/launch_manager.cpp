@@ -42,13 +42,18 @@ QString ExecuteBatchRefusal(const QString& nodeText)
     return {};
 }
 
+bool SelectBatchRow(Query& q, const QString& batchId)
+{
+    return q.exec(QStringLiteral("SELECT BATCH_ID, LOCATION_ID, CONFIGURATION_ID, START_DATE, END_DATE, POLLING_RATE "
+                                 "FROM ANALYSIS_BATCHES WHERE BATCH_ID = ?"),
+                  {batchId});
+}
+
 std::optional<BatchToSubmit> ReadBatchToSubmit(Database& db, const QString& batchId, QString& error)
 {
     error.clear();
     Query q(db);
-    if (!q.exec(QStringLiteral("SELECT BATCH_ID, LOCATION_ID, CONFIGURATION_ID, START_DATE, END_DATE, POLLING_RATE "
-                               "FROM ANALYSIS_BATCHES WHERE BATCH_ID = ?"),
-                {batchId})) {
+    if (!SelectBatchRow(q, batchId)) {
         error = db.lastError().text;
         return std::nullopt;
     }
@@ -103,6 +108,7 @@ LaunchManagerHandlers::LaunchManagerHandlers(MainMenu& menu, AppContext& ctx)
     };
     connect(m_page.SubmitButton, &QPushButton::clicked, this, &LaunchManagerHandlers::SubmitButton_Click);
     connect(m_page.AbortBatchButton, &QPushButton::clicked, this, &LaunchManagerHandlers::AbortBatchButton_Click);
+    connect(m_page.OpenBatchButton, &QPushButton::clicked, this, &LaunchManagerHandlers::OpenBatchButton_Click);
     connect(m_page.BatchLog, &QCheckBox::clicked, this, &LaunchManagerHandlers::BatchLog_Click);
     connect(m_page.TreeView1, &QTreeWidget::itemClicked, this, &LaunchManagerHandlers::TreeView1_NodeClick);
     connect(m_page.TreeView1, &QTreeWidget::itemDoubleClicked, this, &LaunchManagerHandlers::TreeView1_DblClick);
@@ -256,10 +262,13 @@ void LaunchManagerHandlers::TreeView1_DblClick()
 
 void LaunchManagerHandlers::TreeView1_MouseDown(Qt::MouseButton button)
 {
-    if (button != Qt::RightButton)
-        return;
-    // TODO(batch information window): the right button opens BatchInfo for the selected node here, as
-    // "&Open Batch Info" does, once that window lands.
+    if (button == Qt::RightButton)
+        OpenBatchInfo(m_ctx, *m_page.TreeView1, exportComponent);
+}
+
+void LaunchManagerHandlers::OpenBatchButton_Click()
+{
+    OpenBatchInfo(m_ctx, *m_page.TreeView1, exportComponent);
 }
 
 bool LaunchManagerHandlers::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch_execution/batch_info.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -12,6 +14,7 @@ struct AppContext;
 class Database;
 class LaunchManagerPage;
 class MainMenu;
+class Query;
 
 // A batch's row as the runner takes it, the polling rate 0 when the row has
 // none.
@@ -27,6 +30,10 @@ struct BatchToSubmit {
 // Why "&Execute Batch" refuses the selected node's text before it looks the
 // batch up (the root, no node, a completed batch); empty when it does not.
 QString ExecuteBatchRefusal(const QString& nodeText);
+
+// Runs the look-up of a batch's row: BATCH_ID, LOCATION_ID, CONFIGURATION_ID,
+// START_DATE, END_DATE, POLLING_RATE.
+bool SelectBatchRow(Query& q, const QString& batchId);
 
 // Reads the batch's row; empty when there is none or on a failure, whose text
 // is then in `error`.
@@ -59,10 +66,16 @@ public:
     void TreeView1_NodeClick();
     // A double click on a batch node shows its id in txtBatchID.
     void TreeView1_DblClick();
+    // The right button opens Batch Information for the selected node, as
+    // "&Open Batch Info" does.
     void TreeView1_MouseDown(Qt::MouseButton button);
+    void OpenBatchButton_Click();
 
     // The batch runner (SubmitBatch); tests put a stand-in here.
     std::function<bool(const BatchToSubmit&)> submitBatch;
+    // Makes the export component's objects for Batch Information; tests put a
+    // stand-in here.
+    ExportComponentFactory exportComponent = LoadedExportComponent();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

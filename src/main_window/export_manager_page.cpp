@@ -42,6 +42,14 @@ ExportManagerPage::ExportManagerPage(QWidget* parent) : QWidget(parent)
     grid->addWidget(ProgressBar, 9, 0, 1, 2);
     grid->setRowStretch(8, 1);
     grid->setColumnStretch(0, 1);
+
+    // Tab order: the tree, the commands from the top, and last "&Export
+    // Analysis Data", where Tab goes on to the Location Manager.
+    const QList<QWidget*> order = {TreeView2,           FilterCriteriaButton1[0], FilterCriteriaButton1[1],
+                                   ExportAlarmsButton,  ExportQueryButton,        DeleteResultsButton,
+                                   CancelExportButton,  Command12,                ExportAnalysisButton};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 } // namespace vestra

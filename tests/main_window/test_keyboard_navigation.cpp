@@ -115,6 +115,9 @@ private slots:
         row("Launch Manager A: Abort Processing", MainMenu::LaunchManager, Qt::Key_A, alt, {"AbortBatchButton"});
         row("Export Manager T: Filter Criteria", MainMenu::ExportManager, Qt::Key_T, alt, {"FilterCriteriaButton1_0"});
         row("Export Manager M: Remove Filter", MainMenu::ExportManager, Qt::Key_M, alt, {"FilterCriteriaButton1_1"});
+        row("Export Manager E: Export Analysis Data, not &Edit", MainMenu::ExportManager, Qt::Key_E, alt,
+            {"ExportAnalysisButton"});
+        row("Export Manager S: Export Setpoint Sensitivity", MainMenu::ExportManager, Qt::Key_S, alt, {"Command12"});
         row("Import Manager C: Cancel hidden", MainMenu::ImportManager, Qt::Key_C, alt, {});
         row("Export Manager C: Cancel Export hidden", MainMenu::ExportManager, Qt::Key_C, alt, {});
     }
@@ -302,6 +305,12 @@ private slots:
         auto row = [](const char* name, int page, const char* control, bool shift, int shown, const char* focus = "") {
             QTest::newRow(name) << page << control << shift << shown << focus;
         };
+        row("Export Analysis Data, Tab", MainMenu::ExportManager, "ExportAnalysisButton", false,
+            MainMenu::LocationManager);
+        row("Export Analysis Data, Shift+Tab", MainMenu::ExportManager, "ExportAnalysisButton", true,
+            MainMenu::LocationManager);
+        row("Export Setpoint Sensitivity, Tab", MainMenu::ExportManager, "Command12", false, MainMenu::ExportManager,
+            "ExportAnalysisButton");
         row("location list, Shift+Tab", MainMenu::LocationManager, "LocationMgrLocationID", true,
             MainMenu::ExportManager);
         row("Edit Parameter, Tab", MainMenu::LocationManager, "EditParameterButton", false, MainMenu::EDSRegistration);
