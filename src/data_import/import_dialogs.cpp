@@ -17,7 +17,7 @@
 
 namespace vestra {
 
-void RunImportButton(AppContext& ctx, ImportHost& host, const ImportButtonSpec& spec)
+void RunImportButton(AppContext& ctx, ImportHost& host, const ImportButtonTemplate& button)
 {
     try {
         const QString path = OpenFileDialog(ctx.dialogs, QStringLiteral("CSV File (*.csv)|*.csv"),
@@ -30,24 +30,24 @@ void RunImportButton(AppContext& ctx, ImportHost& host, const ImportButtonSpec& 
         ctx.cancelFlag = false;
         host.setImporting(true);
         int rowCount = 0;
-        const bool result = spec.importer(ctx, host, path, rowCount);
+        const bool result = button.importer(ctx, host, path, rowCount);
         if (result && rowCount > 0) {
-            if (spec.refreshBeforeBox)
-                spec.refreshBeforeBox();
-            ctx.dialogs.info(QString::number(rowCount) + spec.successText, spec.title);
-            if (spec.refreshAfterBox)
-                spec.refreshAfterBox();
+            if (button.refreshBeforeBox)
+                button.refreshBeforeBox();
+            ctx.dialogs.info(QString::number(rowCount) + button.successText, button.title);
+            if (button.refreshAfterBox)
+                button.refreshAfterBox();
         } else if (result) {
-            ctx.dialogs.info(spec.noRowsText, spec.title);
+            ctx.dialogs.info(button.noRowsText, button.title);
         } else if (ctx.cancelFlag) {
-            ctx.dialogs.info(QStringLiteral("Import Canceled!"), spec.title);
+            ctx.dialogs.info(QStringLiteral("Import Canceled!"), button.title);
         } else {
-            ctx.dialogs.info(spec.failureText, spec.title);
+            ctx.dialogs.info(button.failureText, button.title);
         }
     } catch (const ImportFailure& failure) {
-        ctx.dialogs.info(failure.text, spec.errorTitle);
+        ctx.dialogs.info(failure.text, button.errorTitle);
     } catch (const std::exception& error) {
-        ctx.dialogs.info(QString::fromLocal8Bit(error.what()), spec.errorTitle);
+        ctx.dialogs.info(QString::fromLocal8Bit(error.what()), button.errorTitle);
     }
     host.setImporting(false);
     host.endProgress();
@@ -76,13 +76,13 @@ ImportDialog::ImportDialog(AppContext& ctx, MainMenu* menu, QWidget* parent)
 }
 
 QPushButton* ImportDialog::addImportButton(const QString& caption, const QString& toolTip, const QString& objectName,
-                                           const ImportButtonSpec& spec)
+                                           const ImportButtonTemplate& importTemplate)
 {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(objectName);
     button->setToolTip(toolTip);
     button->setMinimumHeight(36);
-    connect(button, &QPushButton::clicked, this, [this, spec] { RunImportButton(m_ctx, *this, spec); });
+    connect(button, &QPushButton::clicked, this, [this, importTemplate] { RunImportButton(m_ctx, *this, importTemplate); });
     m_importButtons << button;
     return button;
 }
@@ -157,9 +157,9 @@ const QString kSelectFilesNote = QStringLiteral(
     "(Click on Bar to browse for filename.  Only Supported Formats Accepted.  Samples files are included with the "
     "Installation.  Refer to the User Guide for detailed specifications.)");
 
-ImportButtonSpec library(const QString& title, const QString& success, Importer importer)
+ImportButtonTemplate library(const QString& title, const QString& success, Importer importer)
 {
-    return ImportButtonSpec{title, success, kNoRowsText, kErrorsDuringImportText, title, std::move(importer), {}, {}};
+    return ImportButtonTemplate{title, success, kNoRowsText, kErrorsDuringImportText, title, std::move(importer), {}, {}};
 }
 
 } // namespace
@@ -226,7 +226,7 @@ ImportAnalysisData::ImportAnalysisData(AppContext& ctx, MainMenu* menu, QWidget*
 {
     setObjectName(QStringLiteral("ImportAnalysisData"));
     const QString inputManager = QStringLiteral("Input Manager");
-    ImportButtonSpec contaminants{QStringLiteral("Contaminant Import"),
+    ImportButtonTemplate contaminants{QStringLiteral("Contaminant Import"),
                                   QStringLiteral(" rows imported."),
                                   kNoRowsText,
                                   kErrorsDuringImportText,
@@ -241,13 +241,13 @@ ImportAnalysisData::ImportAnalysisData(AppContext& ctx, MainMenu* menu, QWidget*
         QStringLiteral("Contaminant &Library"),
         QStringLiteral("Import contaminant data for simulating contamination events."),
         QStringLiteral("ImportContaminantsButton"), contaminants);
-    ImportButtonSpec profiles{QStringLiteral("Event Profile Import"), QStringLiteral(" rows imported."), kNoRowsText,
+    ImportButtonTemplate profiles{QStringLiteral("Event Profile Import"), QStringLiteral(" rows imported."), kNoRowsText,
                               kErrorsDuringImportText, inputManager, ImportEventProfiles, {}, {}};
     ImportPatternsButton = addImportButton(
         QStringLiteral("&Event Profile Library"),
         QStringLiteral("Import event profiles required for generating contamination events."),
         QStringLiteral("ImportPatternsButton"), profiles);
-    ImportButtonSpec batchRuns{
+    ImportButtonTemplate batchRuns{
         QStringLiteral("Batch-Run Import"),
         QStringLiteral(" Runs added, including Baseline Runs."),
         QStringLiteral("No rows imported.  Data may already exist in database or the import file format is wrong."),

@@ -19,7 +19,7 @@ class MainMenu;
 using Importer = std::function<bool(AppContext&, ImportHost&, const QString& path, int& rowCount)>;
 
 // What one import button of the dialogs shows around its importer.
-struct ImportButtonSpec {
+struct ImportButtonTemplate {
     QString title;        // of the closing box
     QString successText;  // after the row count
     QString noRowsText;
@@ -39,7 +39,7 @@ inline const QString kErrorsDuringImportText = QStringLiteral("Errors During Imp
 // shows the host's progress bar and Cancel button (the other buttons disabled
 // meanwhile), runs the importer with a zeroed row count and sums the outcome
 // up in one box.
-void RunImportButton(AppContext& ctx, ImportHost& host, const ImportButtonSpec& spec);
+void RunImportButton(AppContext& ctx, ImportHost& host, const ImportButtonTemplate& button);
 
 // The frame the three import dialogs share: instruction labels, import
 // buttons stacked in the middle, the hidden progress bar, the hidden Cancel
@@ -59,9 +59,9 @@ public:
 
 protected:
     ImportDialog(AppContext& ctx, MainMenu* menu, QWidget* parent);
-    // Adds an import button running the template with `spec`.
+    // Adds an import button running the template with `button`.
     QPushButton* addImportButton(const QString& caption, const QString& toolTip, const QString& objectName,
-                                 const ImportButtonSpec& spec);
+                                 const ImportButtonTemplate& button);
     // Lays the dialog out once every button is added.
     void layOut(const QString& caption, const QString& instruction, const QString& note, QLabel* extra = nullptr);
 
