@@ -1,5 +1,6 @@
 #include "batch_execution/results_archive.h"
 
+#include "batch_execution/baseline_posting.h"
 #include "batch_execution/log_file.h"
 #include "batch_execution/status_line.h"
 #include "foundation/app_context.h"
@@ -22,11 +23,6 @@ const QString kNoParameterSamplesText = QStringLiteral("Sample Data has not been
 const QString kNoCurrentRecordText =
     QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested operation requires "
                    "a current record.");
-
-QString batchLogPath(const AppContext& ctx, const QString& batchId)
-{
-    return BatchLogPath(ctx.programFolder, batchId);
-}
 
 QDateTime nowToTheSecond()
 {
@@ -104,7 +100,7 @@ ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QSt
 {
     Database& db = ctx.db();
     if (options.writeBatchLog)
-        WriteLogFile(ctx.dialogs, QStringLiteral("Run ID: ") + runId, 3, batchLogPath(ctx, batchId));
+        WriteLogFile(ctx.dialogs, QStringLiteral("Run ID: ") + runId, 3, BatchLogPath(ctx, batchId));
 
     ArchiveOutcome outcome;
     QString lastList;
@@ -116,7 +112,7 @@ ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QSt
                               batchId + QLatin1Char(' ') + runId + QLatin1Char(' ') + lastList + QLatin1Char('-') +
                                   outcome.error,
                               kBad);
-            WriteLogFile(ctx.dialogs, QStringLiteral("Error: ") + outcome.error, 3, batchLogPath(ctx, batchId));
+            WriteLogFile(ctx.dialogs, QStringLiteral("Error: ") + outcome.error, 3, BatchLogPath(ctx, batchId));
             outcome.reported = true;
         }
         return outcome;
