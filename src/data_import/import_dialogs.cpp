@@ -7,6 +7,7 @@
 #include "platform/event_yield.h"
 #include "reference_data/dialog_frame.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,9 +154,11 @@ void ImportDialog::setImporting(bool importing)
 namespace {
 
 const QString kSelectFiles = QStringLiteral("Select Filenames for Import");
+// The sample files lie in the samples folder of the tree the program is built from.
 const QString kSelectFilesNote = QStringLiteral(
     "(Click on Bar to browse for filename.  Only Supported Formats Accepted.  Samples files are included with the "
-    "Installation.  Refer to the User Guide for detailed specifications.)");
+    "Installation, in %1.  Refer to the User Guide for detailed specifications.)")
+                                     .arg(QDir::cleanPath(QStringLiteral(VESTRA_SAMPLES_DIR)));
 
 ImportButtonTemplate library(const QString& title, const QString& success, Importer importer)
 {

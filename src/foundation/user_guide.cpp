@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfDocument>
@@ -22,6 +23,35 @@ QString guideStamp()
     const QByteArray digest =
         QCryptographicHash::hash(userGuideHtml().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     return QStringLiteral("VESTRA-WB ") + programVersion() + QStringLiteral(" guide ") + QString::fromLatin1(digest);
+}
+
+// The import file formats, kept once in docs/import-formats.md and built in as
+// a resource, as a numbered section of the guide: the document's own title
+// gives way to the section's, and its headings move one level down.
+QString importFormatsHtml()
+{
+    QFile file(QStringLiteral(":/guide/import-formats.md"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("# ")))
+        lines.removeFirst();
+    bool inCode = false;
+    for (QString& line : lines) {
+        if (line.startsWith(QLatin1String("```")))
+            inCode = !inCode;
+        else if (!inCode && line.startsWith(QLatin1Char('#')))
+            line.prepend(QLatin1Char('#'));
+    }
+    QTextDocument formats;
+    formats.setMarkdown(lines.join(QLatin1Char('\n')));
+    const QString html = formats.toHtml();
+    const qsizetype bodyTag = html.indexOf(QLatin1String("<body"));
+    const qsizetype bodyStart = html.indexOf(QLatin1Char('>'), bodyTag) + 1;
+    const qsizetype bodyEnd = html.lastIndexOf(QLatin1String("</body>"));
+    if (bodyTag < 0 || bodyEnd < bodyStart)
+        return {};
+    return QStringLiteral("<h2>5. Import file formats</h2>\n") + html.mid(bodyStart, bodyEnd - bodyStart);
 }
 
 bool holdsThisGuide(const QString& path)
@@ -177,8 +207,7 @@ batch tree marks the run as completed.</li>
 <p>After the last run VESTRA stops the tool and reports <i>Batch Processing Completed</i>. After an
 abort or a failure it reports <i>Batch Processing Aborted</i> and offers to delete the results
 archived for the batch.</p>
-</body></html>
-)");
+)") + importFormatsHtml() + QStringLiteral("</body></html>\n");
 }
 
 } // namespace vestra

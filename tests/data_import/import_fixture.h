@@ -3,8 +3,11 @@
 // A main window on a fresh database of the engine, with a progress host that
 // records what the import scheme does to it and can press Cancel.
 
+#include "data_import/bulk_loader_files.h"
 #include "data_import/csv_import.h"
 #include "data_import/import_dialogs.h"
+#include "foundation/settings.h"
+#include "platform/schema.h"
 #include "support/main_window_fixture.h"
 
 #include <QFile>
@@ -27,6 +30,36 @@ struct TestHost : ImportHost {
     }
     MainMenu* mainMenu() override { return menu; }
 };
+
+// Opens a new schema-filled database of the engine by the name a user would
+// type, as the program would have it for the bulk loader of this build: the
+// name in ctx.settings (which the import hands the loader), the account in
+// the settings store (whose own connection names another database), the
+// program folder in dir. False with `failure` set.
+inline bool openForLoader(Engine engine, const QTemporaryDir& dir, AppContext& ctx, Database& db, QString& failure)
+{
+    if (engine == Engine::PostgreSQL && !postgresConfigured()) {
+        failure = QStringLiteral("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");
+        return false;
+    }
+    const QString name = newDatabaseName(engine, dir);
+    if (name.isEmpty() || !openNamed(db, name) || !ensureSchema(db)) {
+        failure = db.lastError().text;
+        return false;
+    }
+    ctx.sharedConnection = &db;
+    ctx.programFolder = dir.path();
+    ctx.settings.Server = name;
+    Settings stored;
+    stored.Server = QStringLiteral("not this one");
+    stored.Username = postgresUser();
+    stored.Password = postgresPassword();
+    SaveSettings(stored, ctx.settingsStore);
+    qputenv("VESTRA_SETTINGS", ctx.settingsStore.filePath().toLocal8Bit());
+    qputenv("VESTRA_REGISTRY", dir.filePath(QStringLiteral("registry.ini")).toLocal8Bit());
+    qputenv("VESTRA_LOADER", toolPath(kLoaderName).toLocal8Bit());
+    return true;
+}
 
 struct ImportFixture {
     MainWindowFixture f;

@@ -25,27 +25,9 @@ struct BaselineFixture {
 
     bool open(Engine engine)
     {
-        if (engine == Engine::PostgreSQL && !test::postgresConfigured()) {
-            failure = QStringLiteral("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");
+        if (!test::openForLoader(engine, *dir, ctx, db, failure))
             return false;
-        }
-        const QString name = test::newDatabaseName(engine, *dir);
-        if (name.isEmpty() || !test::openNamed(db, name) || !ensureSchema(db)) {
-            failure = db.lastError().text;
-            return false;
-        }
-        ctx.sharedConnection = &db;
-        ctx.programFolder = dir->path();
-        ctx.settings.Server = name;
         host.ctx = &ctx;
-        Settings stored;
-        stored.Server = QStringLiteral("not this one");
-        stored.Username = test::postgresUser();
-        stored.Password = test::postgresPassword();
-        SaveSettings(stored, ctx.settingsStore);
-        qputenv("VESTRA_SETTINGS", ctx.settingsStore.filePath().toLocal8Bit());
-        qputenv("VESTRA_REGISTRY", dir->filePath(QStringLiteral("registry.ini")).toLocal8Bit());
-        qputenv("VESTRA_LOADER", test::toolPath(kLoaderName).toLocal8Bit());
         for (const QString& id : {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
                                   QStringLiteral("P4"), kLongId})
             if (!db.exec(QStringLiteral("INSERT INTO PARAMETERS (PARAMETER_ID, PARAMETER_NAME) VALUES (?, ?)"),

@@ -182,6 +182,29 @@ private slots:
         QVERIFY(!dialog.ImportStatus->isVisibleTo(&dialog));
         QVERIFY(!dialog.ImportFilename->isVisibleTo(&dialog));
     }
+
+    // Where the library dialogs say the sample files come with the
+    // installation, the folder they name holds them.
+    void sampleFolderNamed()
+    {
+        test::ImportFixture x;
+        OPEN_IMPORT_FIXTURE(x, Engine::SQLite);
+        ImportMonitoringSystemData monitoring(x.f.ctx, x.f.menu.get());
+        ImportEDSData eds(x.f.ctx, x.f.menu.get());
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&monitoring, &eds}) {
+            QString note;
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->text().startsWith(QLatin1String("(Click on Bar")))
+                    note = label->text();
+            const QString before = QStringLiteral("Samples files are included with the Installation, in ");
+            const QString after = QStringLiteral(".  Refer to the User Guide for detailed specifications.)");
+            QVERIFY2(note.contains(before) && note.endsWith(after), qPrintable(note));
+            const QString folder = note.mid(note.indexOf(before) + before.size()).chopped(after.size());
+            QVERIFY2(QFile::exists(folder + QStringLiteral("/01-parameter-types.csv"))
+                         && QFile::exists(folder + QStringLiteral("/13-batch-runs.csv")),
+                     qPrintable(folder));
+        }
+    }
 };
 
 QTEST_MAIN(TestImportDialogs)

@@ -78,6 +78,31 @@ private slots:
         QCOMPARE(reread.load(path), QPdfDocument::Error::None);
         QVERIFY(reread.pageCount() >= 2);
     }
+
+    // The guide window holds the import file formats of docs/import-formats.md:
+    // its own section and the title of every section of the document.
+    void guideWindowShowsTheImportFormats()
+    {
+        auto dir = test::tempDir();
+        PDFViewer viewer(dir->path());
+        QCOMPARE(viewer.document->status(), QPdfDocument::Status::Ready);
+        QString text;
+        for (int page = 0; page < viewer.document->pageCount(); ++page)
+            text += viewer.document->getAllText(page).text() + QLatin1Char('\n');
+        text = text.simplified();
+
+        QFile formats(QStringLiteral(":/guide/import-formats.md"));
+        QVERIFY(formats.open(QIODevice::ReadOnly));
+        QStringList titles{QStringLiteral("5. Import file formats")};
+        for (const QString& line : QString::fromUtf8(formats.readAll()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("## ")))
+                titles << line.mid(3).simplified();
+        QVERIFY(titles.contains(QStringLiteral("13. Batch runs")));
+        for (const QString& title : std::as_const(titles))
+            QVERIFY2(text.contains(title), qPrintable(title));
+        // The text after the last title is there too, not swallowed by the markup.
+        QVERIFY(text.contains(QStringLiteral("Run ids continue from the largest stored one.")));
+    }
 };
 
 QTEST_MAIN(TestSmallWindows)
