@@ -31,6 +31,13 @@ LockHolder holdLock(const QString& database, const QString& kind)
     return h;
 }
 
+QStringList withoutHolders(QStringList texts)
+{
+    for (QString& text : texts)
+        text = text.section(QStringLiteral("  Held by "), 0, 0);
+    return texts;
+}
+
 QString typedName(const Database& db)
 {
     const QSqlDatabase h = db.handle();

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace vestra::test {
@@ -27,6 +28,9 @@ struct LockHolder {
 // server's account; kind is "import" or "execution". Returns once it has said
 // whether it holds the lock.
 LockHolder holdLock(const QString& database, const QString& kind);
+
+// The texts with the holder cut off a refusal ("  Held by ...").
+QStringList withoutHolders(QStringList texts);
 
 // The database name a connection was opened with, as the user would type it.
 QString typedName(const Database& db);
