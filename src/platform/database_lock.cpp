@@ -87,7 +87,11 @@ FileLock::FileLock(const QString& path)
     const QByteArray native = QFile::encodeName(path);
     // Close-on-exec: the programs this process starts (the loader, EDS tools)
     // must not keep the lock alive after it ends.
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Another account's lock file: flock() needs no write access, only the
+    // description is then left unwritten.
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         m_error = QStringLiteral("The lock file %1 cannot be opened: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return;
