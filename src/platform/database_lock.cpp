@@ -93,7 +93,8 @@ FileLock::FileLock(const QString& path)
     if (fd < 0 && errno == EACCES)
         fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        m_error = QStringLiteral("The lock file %1 cannot be opened: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QStringLiteral("The lock file %1 cannot be opened: %2")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
