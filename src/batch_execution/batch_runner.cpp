@@ -8,6 +8,7 @@
 #include "batch_execution/status_line.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
+#include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
 
@@ -297,7 +298,9 @@ bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locatio
                  const QDateTime& start, const QDateTime& end, qint16 pollingRate, const SubmitBatchHooks& hooks)
 {
     bool result = false;
-    if (requireConnection(ctx, kSubmitBatchTitle)) {
+    std::unique_ptr<DatabaseLock> lock;
+    if (requireConnection(ctx, kSubmitBatchTitle)
+        && (lock = takeDatabaseLock(ctx.db(), DatabaseLockKind::Execution, ctx.dialogs, kSubmitBatchTitle))) {
         ctx.batchExecuting = true;
         ctx.currentBatchId = batchId;
         Runner runner(ctx, batchId, locationId, configurationId, start, end, pollingRate, hooks);

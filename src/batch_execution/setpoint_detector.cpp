@@ -168,7 +168,7 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
 
     // The steps finished before an abort or a failure stay written.
     if (!writeSteps(db, locationId, steps)) {
-        ShowSystemMessage(ctx, kResultsNotPostedText, kBad);
+        ShowSystemMessage(ctx, isDatabaseBusy(db.lastError()) ? db.lastError().text : kResultsNotPostedText, kBad);
         return false;
     }
     if (!error.isEmpty())

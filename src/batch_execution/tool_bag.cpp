@@ -7,6 +7,7 @@
 #include "export_manager/sample_grid.h"
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
+#include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/mouse_pointer.h"
 #include "reference_data/dialog_frame.h"
@@ -143,7 +144,9 @@ void PostBaselineFromTree(AppContext& ctx, const QString& nodeText, bool withEve
         dialogs.info(QStringLiteral("A batch is being executed.  Try again when it has finished."), title);
     } else if (IsRootOrEmptyNodeText(text)) {
         dialogs.info(QStringLiteral("Select a Run ID and try again."), title);
-    } else if (requireConnection(ctx, title)) {
+    } else if (const auto lock = requireConnection(ctx, title)
+                                     ? takeDatabaseLock(ctx.db(), DatabaseLockKind::Execution, dialogs, title)
+                                     : nullptr) {
         SetMousePointer(MousePointer::Hourglass);
         QString error;
         std::optional<RunToPost> run = readRunToPost(ctx.db(), text, error);

@@ -5,6 +5,7 @@
 #include "data_import/csv_table.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
+#include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
 #include "platform/mouse_pointer.h"
@@ -235,6 +236,18 @@ void BaselineDataImportClick(AppContext& ctx, ImportHost& page)
 bool ImportBaselineData(AppContext& ctx, ImportHost& page, const QString& path, bool timeSeries, int& rowCount)
 {
     yieldEvents();
+    // The staging tables are the database's, the loader files the program
+    // folder's: one import at a time on each.
+    const auto lock = takeDatabaseLock(ctx.db(), DatabaseLockKind::BaselineImport, ctx.dialogs, kTitle);
+    if (!lock)
+        return false;
+    const FileLock loaderFiles(folderOf(ctx) + QStringLiteral("/loader.lock"));
+    if (!loaderFiles.isHeld()) {
+        ctx.dialogs.info(loaderFiles.error().isEmpty() ? lockRefusal(kLoaderFilesBusyText, loaderFiles.holder())
+                                                       : loaderFiles.error(),
+                         kTitle);
+        return false;
+    }
     return timeSeries ? ImportBaselineTimeSeries(ctx, page, path, rowCount)
                       : ImportBaselineByParameter(ctx, path, rowCount);
 }

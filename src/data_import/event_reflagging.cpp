@@ -4,6 +4,7 @@
 #include "batch_execution/event_simulation.h"
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
+#include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
 #include "platform/mouse_pointer.h"
@@ -32,6 +33,9 @@ bool FlagEventsInResultsArchive(AppContext& ctx, QLabel* status, const QString& 
         return false;
     }
     Database& db = ctx.db();
+    const auto lock = takeDatabaseLock(db, DatabaseLockKind::Execution, ctx.dialogs, kTitle);
+    if (!lock)
+        return false;
     QString locationId;
     int pollingInterval = 0;
     {

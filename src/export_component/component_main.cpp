@@ -4,6 +4,7 @@
 #include "batch_execution/results_archive.h"
 #include "batch_execution/screening.h"
 #include "foundation/text_format.h"
+#include "platform/database_lock.h"
 
 namespace vestra::exportcomponent {
 
@@ -48,6 +49,22 @@ bool postOnTexts(ComponentModule& m, QString& startDate, QString& endDate, Posti
     startDate = dateText(first);
     endDate = dateText(last);
     return true;
+}
+
+// Runs a routine that writes the live sample or result tables under the
+// database's execution lock; refused (lastError says by whom) while another
+// session holds it. Without a connection the routine meets that itself.
+template <typename Routine>
+bool underExecutionLock(ComponentModule& m, Routine routine)
+{
+    if (!m.connected())
+        return routine();
+    const DatabaseLock lock(*m.connection, DatabaseLockKind::Execution);
+    if (!lock.isHeld()) {
+        m.lastError = lock.refusal();
+        return false;
+    }
+    return routine();
 }
 
 } // namespace
@@ -210,11 +227,16 @@ void ComponentMain::RunExportJob()
                                                      m_job.EndDate),
                QStringLiteral("Analysis Report exported.  Filename = Analysis_<end date>.csv"));
     else if (m_job.ExportType == kExportKind)
-        report(ExportPostedData(m_job.Dirname, m_job.batchId, m_job.DataFormat, m_job.DateTimeFormat,
-                                m_job.BaselineExport, m_job.EventStatus),
+        report(underExecutionLock(m_module,
+                                  [&] {
+                                      return ExportPostedData(m_job.Dirname, m_job.batchId, m_job.DataFormat,
+                                                              m_job.DateTimeFormat, m_job.BaselineExport,
+                                                              m_job.EventStatus);
+                                  }),
                QStringLiteral("Batch test datasets exported.  Filename = Run_<Run ID>_Dataset.csv"));
     else if (m_job.ExportType == kImportKind)
-        report(ImportBatchResults(m_job.Dirname, m_job.batchId, m_job.overwrite_flag),
+        report(underExecutionLock(
+                   m_module, [&] { return ImportBatchResults(m_job.Dirname, m_job.batchId, m_job.overwrite_flag); }),
                QStringLiteral("Batch results datasets imported."));
     else if (m_job.ExportType == kDeleteKind)
         report(DeleteBatchResults(m_job.batchId), QStringLiteral("Batch results datasets deleted."));
@@ -285,16 +307,20 @@ bool ComponentMain::ExportPostedDataByParameter(const QString& Dirname, const QS
 bool ComponentMain::PostBaselineDataByDateRange(const QString& BatchID, const QString&, const QString& LocationID,
                                                 QString& StartDate, QString& EndDate, bool)
 {
-    return postOnTexts(m_module, StartDate, EndDate, [&](QDateTime& first, QDateTime& last) {
-        return PostBaselineByDateRange(m_module, BatchID, LocationID, first, last);
+    return underExecutionLock(m_module, [&] {
+        return postOnTexts(m_module, StartDate, EndDate, [&](QDateTime& first, QDateTime& last) {
+            return PostBaselineByDateRange(m_module, BatchID, LocationID, first, last);
+        });
     });
 }
 
 bool ComponentMain::PostBaselineDataByInterval(const QString& BatchID, const QString&, const QString& LocationID,
                                                QString& StartDate, QString& EndDate, bool, qint16 PollingRate)
 {
-    return postOnTexts(m_module, StartDate, EndDate, [&](QDateTime& first, QDateTime& last) {
-        return PostBaselineByInterval(m_module, BatchID, LocationID, first, last, PollingRate);
+    return underExecutionLock(m_module, [&] {
+        return postOnTexts(m_module, StartDate, EndDate, [&](QDateTime& first, QDateTime& last) {
+            return PostBaselineByInterval(m_module, BatchID, LocationID, first, last, PollingRate);
+        });
     });
 }
 
@@ -307,15 +333,19 @@ bool ComponentMain::PostEventData(const QString& BatchID, const QString& RunID, 
         m_module.lastError = QStringLiteral("Type mismatch");
         return false;
     }
-    return ready() && PostEventOnSnapshot(m_module, BatchID, RunID, LocationID, *start, PatternID, ContaminantID,
+    return ready() && underExecutionLock(m_module, [&] {
+               return PostEventOnSnapshot(m_module, BatchID, RunID, LocationID, *start, PatternID, ContaminantID,
                                           Concentration, PeakExt);
+           });
 }
 
 bool ComponentMain::ScreenEventData(QString& StartDate, QString& EndDate)
 {
     QDateTime start = parseMonthFirst(StartDate).value_or(QDateTime());
     QDateTime end = parseMonthFirst(EndDate).value_or(QDateTime());
-    if (!ready() || !vestra::ScreenEventData(m_module.ctx, start, end, snapshotOptions()))
+    if (!ready()
+        || !underExecutionLock(m_module,
+                               [&] { return vestra::ScreenEventData(m_module.ctx, start, end, snapshotOptions()); }))
         return false;
     StartDate = dateText(start);
     EndDate = end.isValid() ? dateText(end) : EndDate;
@@ -350,10 +380,12 @@ bool ComponentMain::ArchiveResults(const QString& BatchID, const QString& RunID)
     options.archiveParameterTypes = true;
     options.logExport = false;
     options.reportLateFailures = false;
-    const ArchiveOutcome outcome = vestra::ArchiveResults(m_module.ctx, BatchID, RunID, options);
-    if (!outcome.archived)
-        m_module.lastError = outcome.error;
-    return outcome.archived;
+    return underExecutionLock(m_module, [&] {
+        const ArchiveOutcome outcome = vestra::ArchiveResults(m_module.ctx, BatchID, RunID, options);
+        if (!outcome.archived)
+            m_module.lastError = outcome.error;
+        return outcome.archived;
+    });
 }
 
 bool ComponentMain::CreateBatchSQLPlusFile(const QString& BatchFileName, const QString& SQLPlusFilename)

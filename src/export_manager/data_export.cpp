@@ -10,6 +10,7 @@
 #include "foundation/text_format.h"
 #include "foundation/utilities.h"
 #include "main_window/export_manager_page.h"
+#include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
 #include "platform/mouse_pointer.h"
@@ -218,6 +219,10 @@ void ExportQueryCommand(AppContext& ctx, ExportManagerPage& page)
     const bool eventStatus = status == Answer::Yes;
     const bool twelveHour = format == Answer::Yes;
     if (analysed == Answer::Yes) {
+        // The postings write the live sample tables that an execution works on.
+        const auto lock = takeDatabaseLock(ctx.db(), DatabaseLockKind::Execution, ctx.dialogs, title);
+        if (!lock)
+            return;
         // The postings let window events run: nothing else on the page may start meanwhile.
         QList<QWidget*> disabled;
         for (QPushButton* b : page.findChildren<QPushButton*>())

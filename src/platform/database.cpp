@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QTimeZone>
 #include <QUrl>
@@ -106,9 +107,22 @@ QString cleanPostgresText(QString text)
     return text.trimmed();
 }
 
+// SQLITE_BUSY and SQLITE_LOCKED with their extended codes; PostgreSQL's
+// lock_not_available and deadlock_detected.
+const QSet<QString>& busyCodes(Engine engine)
+{
+    static const QSet<QString> sqlite = {QStringLiteral("5"),   QStringLiteral("261"), QStringLiteral("517"),
+                                         QStringLiteral("773"), QStringLiteral("6"),   QStringLiteral("262"),
+                                         QStringLiteral("518")};
+    static const QSet<QString> postgres = {QStringLiteral("55P03"), QStringLiteral("40P01")};
+    return engine == Engine::SQLite ? sqlite : postgres;
+}
+
 QString mapErrorText(const QSqlError& e, Engine engine)
 {
     const QString native = e.nativeErrorCode();
+    if (busyCodes(engine).contains(native))
+        return kDatabaseBusyText;
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.driverText().trimmed();
@@ -333,12 +347,20 @@ bool Database::openPostgres(const QString& server, const QString& user, const QS
     }
     QSqlQuery q(db);
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
+    // A statement waits for another session's lock as long as SQLite's busy
+    // time-out, then fails with kDatabaseBusyText instead of hanging.
+    q.exec(QStringLiteral("SET lock_timeout = 30000"));
     // Server-side stamps (LOCALTIMESTAMP) in the workstation's wall-clock time,
     // like the stamps the program binds itself. An unknown zone keeps the server's.
     q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
     q.addBindValue(QString::fromLatin1(QTimeZone::systemTimeZoneId()));
     q.exec();
     return true;
+}
+
+bool isDatabaseBusy(const DbError& error)
+{
+    return error.text == kDatabaseBusyText;
 }
 
 bool Database::isOpen() const

@@ -25,6 +25,13 @@ struct DbError {
 // Texts that the program maps database failures to.
 inline const QString kValueTooLargeText =
     QStringLiteral("Error importing data.  Data value may be too large for field.");
+// What a statement reports when another session holds the tables it needs
+// beyond the busy time-out (SQLite's "database is locked"), or holds a lock
+// the statement may not wait for (PostgreSQL's lock_not_available, a deadlock).
+inline const QString kDatabaseBusyText = QStringLiteral(
+    "The database is busy: another session holds a lock on the tables this step needs.  Nothing was changed by this "
+    "step; try again when the other session has finished.");
+bool isDatabaseBusy(const DbError& error);
 // What a statement on a connection that is not open reports.
 inline const QString kConnectionClosedText = QStringLiteral("Operation is not allowed when the object is closed.");
 // What a statement reports after an earlier statement of the same transaction

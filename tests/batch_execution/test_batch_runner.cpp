@@ -4,9 +4,11 @@
 #include "batch_execution/baseline_posting.h"
 #include "batch_execution/batch_runner.h"
 #include "batch_execution/eds_messages.h"
+#include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
 #include "support/batch_fixture.h"
+#include "support/lock_holder.h"
 #include "wait_seams.h"
 
 #include <QDir>
@@ -141,6 +143,16 @@ void useSampleTool(test::BatchLibrary& lib, QList<QPair<QString, QString>> varia
     QVERIFY(test::registerSampleTool(lib.db, lib.dir->filePath(QStringLiteral("eds data")), variables));
 }
 
+// The archived rows of each run of a batch, in run order.
+QStringList rowsPerRun(Database& db, const QString& batchId)
+{
+    return test::firstColumn(db,
+                             QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = ? "
+                                            "GROUP BY RUN_ID ORDER BY ")
+                                 + toNumberSql(QStringLiteral("RUN_ID")),
+                             {batchId});
+}
+
 void verifyStartedAndFinished(const QStringList& boxes)
 {
     QCOMPARE(boxes.size(), 2);
@@ -196,6 +208,102 @@ private slots:
         QCOMPARE(second.refreshes, 0);
         verifyStartedAndFinished(lib.dialogs.messages());
         QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE")), archived);
+    }
+
+    void twoExecutionsAtOnce_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("secondBatch");
+        for (const Engine engine : test::engines()) {
+            QTest::newRow(qPrintable(test::engineName(engine) + QStringLiteral(" same batch"))) << engine << "B1";
+            QTest::newRow(qPrintable(test::engineName(engine) + QStringLiteral(" other batch"))) << engine << "B2";
+        }
+    }
+
+    // Another program's execution, started on the same database while this
+    // one works on its second run, is refused with its box and changes
+    // nothing; this execution archives what a lone one archives, run by run;
+    // afterwards the other runs.
+    void twoExecutionsAtOnce()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, secondBatch);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
+        QList<Run> copy = kThreeRuns;
+        for (Run& r : copy)
+            r.id = QString::number(r.id.toInt() + 10);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B2"), QStringLiteral("Setpoint Algorithm"), copy));
+
+        Database otherDb;
+        QVERIFY2(test::openSecondConnection(otherDb, lib.db), qPrintable(otherDb.lastError().text));
+        RecordingDialogs otherDialogs;
+        AppContext other(otherDialogs, SettingsStore(lib.dir->filePath(QStringLiteral("other.ini"))));
+        other.sharedConnection = &otherDb;
+        QVERIFY(QDir(lib.dir->path()).mkdir(QStringLiteral("other")));
+        other.programFolder = lib.dir->filePath(QStringLiteral("other"));
+        QLabel otherStatus;
+        other.systemStatus = &otherStatus;
+        const auto submitOther = [&](const QString& batchId) {
+            return SubmitBatch(other, batchId, QStringLiteral("L1"), QStringLiteral("Setpoint Algorithm"), kStart, kEnd,
+                               60);
+        };
+
+        bool otherTried = false;
+        bool otherResult = true;
+        setYieldHook([&] {
+            if (otherTried || lib.ctx.currentRunId != QLatin1String("10"))
+                return;
+            otherTried = true;
+            otherResult = submitOther(secondBatch);
+        });
+        const Execution first = execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"));
+        setYieldHook({});
+        QVERIFY(otherTried);
+        QVERIFY2(first.result, qPrintable(status.text()));
+        QVERIFY(!otherResult);
+        const QStringList refusal = otherDialogs.messages();
+        QCOMPARE(refusal.size(), 2);
+        QVERIFY2(refusal.at(0).startsWith(kExecutionRunningText), qPrintable(refusal.at(0)));
+        QVERIFY(refusal.at(1).startsWith(QLatin1String("finished at ")));
+        QVERIFY(!other.batchExecuting);
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B2")), QStringList{});
+        QVERIFY(!QFile::exists(BatchLogPath(other, secondBatch)));
+
+        // The other program's turn: B1 is done, B2 is a lone execution.
+        QVERIFY(submitOther(secondBatch));
+        if (secondBatch != QLatin1String("B2"))
+            QVERIFY(submitOther(QStringLiteral("B2")));
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), (QStringList{"9", "10", "11"}));
+        QCOMPARE(rowsPerRun(lib.db, QStringLiteral("B1")), rowsPerRun(lib.db, QStringLiteral("B2")));
+    }
+
+    void killedExecutionHolder_data() { test::addEngineRows(); }
+
+    // While another program holds the execution lock nothing is executed;
+    // once that program is killed, the batch executes.
+    void killedExecutionHolder()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
+        test::LockHolder holder = test::holdLock(test::typedName(lib.db), QStringLiteral("execution"));
+        QCOMPARE(holder.line, QStringLiteral("held"));
+
+        QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
+        QVERIFY2(lib.dialogs.messages().value(0).contains(QStringLiteral("(process %1)").arg(holder.pid())),
+                 qPrintable(lib.dialogs.messages().value(0)));
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
+
+        QVERIFY(holder.kill());
+        // The server ends the killed program's session a moment after it died.
+        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(lib.db, DatabaseLockKind::Execution).isHeld(), 10000);
+        QVERIFY(execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), (QStringList{"9", "10", "11"}));
     }
 
     // Event runs numbered before the baseline run still start from this

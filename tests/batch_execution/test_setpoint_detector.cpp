@@ -249,6 +249,28 @@ private slots:
         QCOMPARE(liveResults(lib.db), QStringList{"00:00:00 1 1"});
     }
 
+    void busyDatabase_data() { addEngineRows(); }
+
+    // Another session keeps the result tables beyond the wait: the run says
+    // the database is busy, not that VESTRA is missing from APPLICATIONS.
+    void busyDatabase()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
+        QVERIFY(addSample(lib.db, "P_CL", at(0), "9"));
+        Database other;
+        QVERIFY2(openSecondConnection(other, lib.db), qPrintable(other.lastError().text));
+        QVERIFY(lib.db.exec(engine == Engine::SQLite ? "PRAGMA busy_timeout=200" : "SET lock_timeout = 200"));
+        Transaction holding(other);
+        QVERIFY(holding.isOpen());
+        if (engine == Engine::PostgreSQL)
+            QVERIFY(other.exec("LOCK TABLE ANALYSIS_RESULTS IN EXCLUSIVE MODE"));
+        DetectorRun run(lib);
+        QVERIFY(!run());
+        QCOMPARE(run.status, QStringList{kDatabaseBusyText});
+    }
+
     void abort_data() { addEngineRows(); }
 
     // The abort flag is tested after each row: the current step is not written.

@@ -1,9 +1,11 @@
 #include "batch_execution/tool_bag.h"
 #include "foundation/text_format.h"
 #include "main_window/launch_manager_page.h"
+#include "platform/database_lock.h"
 #include "batch_execution/batch_tree.h"
 #include "support/batch_fixture.h"
 #include "support/batch_rows.h"
+#include "support/lock_holder.h"
 #include "support/main_window_fixture.h"
 
 #include <QPushButton>
@@ -160,6 +162,9 @@ void TestToolBag::posting_data()
         << "1-Baseline" << false << "executing"
         << QStringList{baseline + "A batch is being executed.  Try again when it has finished.", baseline + "Done"}
         << QStringList{};
+    QTest::newRow("refused while another program executes")
+        << "1-Baseline" << false << "held elsewhere" << QStringList{baseline + kExecutionRunningText, baseline + "Done"}
+        << QStringList{};
 }
 
 void TestToolBag::posting()
@@ -173,6 +178,9 @@ void TestToolBag::posting()
     QVERIFY2(f.start(), qPrintable(f.failure()));
     f.postingSucceeds = situation != "postingFails";
     f.ctx.batchExecuting = situation == "executing";
+    LockHolder holder;
+    if (situation == "held elsewhere")
+        QVERIFY((holder = holdLock(typedName(f.db), "execution")).held());
     f.select(node);
     (withEvents ? f.bag->Option3 : f.bag->Option2)->click();
 
@@ -181,6 +189,7 @@ void TestToolBag::posting()
         QCOMPARE(e.icon, Icon::Information);
         shown << e.title + "|" + e.text;
     }
+    shown = withoutHolders(shown);
     QCOMPARE(shown, boxes);
     QCOMPARE(f.calls, calls);
     // The working samples are emptied only for a posting that goes ahead.

@@ -2,10 +2,16 @@
 #include "data_import/bulk_loader_files.h"
 #include "data_import/import_fixture.h"
 #include "foundation/settings.h"
+#include "platform/database_lock.h"
+#include "platform/event_yield.h"
 #include "platform/schema.h"
+#include "support/lock_holder.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QScopeGuard>
+#include <QThread>
 
 using namespace vestra;
 
@@ -33,6 +39,21 @@ struct BaselineFixture {
             if (!db.exec(QStringLiteral("INSERT INTO PARAMETERS (PARAMETER_ID, PARAMETER_NAME) VALUES (?, ?)"),
                          {id, id + QStringLiteral(" name")}))
                 return false;
+        return true;
+    }
+
+    // Connects to the database `other` is on, as a second program with its own
+    // program folder would.
+    bool join(const BaselineFixture& other)
+    {
+        if (!test::openNamed(db, other.ctx.settings.Server)) {
+            failure = db.lastError().text;
+            return false;
+        }
+        ctx.sharedConnection = &db;
+        ctx.programFolder = dir->path();
+        ctx.settings.Server = other.ctx.settings.Server;
+        host.ctx = &ctx;
         return true;
     }
 
@@ -254,6 +275,90 @@ private slots:
         QCOMPARE(x.baselineRows(), 0);
         QCOMPARE(readAll(x.dir->filePath("loader.bad")), (lines[3] + "\n").toUtf8());
         QVERIFY(readAll(x.dir->filePath("loader.log")).contains("Rejected"));
+    }
+
+    void twoImportsAtOnce_data() { test::addEngineRows(); }
+
+    // Other sessions' imports, run in full after this import's loader has
+    // staged its rows and before their transfer, are refused and write
+    // nothing: one on the same database (its staging tables), one on another
+    // database from the same program folder (its loader files). This import
+    // stores all its rows and reports its own count; afterwards both others run.
+    void twoImportsAtOnce()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x, sameDatabase, sameFolder;
+        OPEN_BASELINE(x, engine);
+        QVERIFY2(sameDatabase.join(x), qPrintable(sameDatabase.failure));
+        OPEN_BASELINE(sameFolder, engine);
+        sameFolder.ctx.programFolder = x.dir->path();
+        const QString first = x.file(timeSeriesLines(8, {"P1", "P2"}));
+        const QString second = sameDatabase.file(timeSeriesLines(5, {"P3", "P4"}));
+        const QString third = sameFolder.file(timeSeriesLines(5, {"P3"}));
+        Database watcher;
+        QVERIFY(test::openNamed(watcher, x.ctx.settings.Server));
+
+        // The yields after the loader files are written: the files' own, then
+        // those of the wait for the loader, where the others wait for its rows.
+        int yieldsSinceFiles = 0;
+        bool othersRan = false;
+        const auto restore = qScopeGuard([] { setYieldHook({}); });
+        setYieldHook([&] {
+            if (othersRan || !QFile::exists(x.dir->filePath("loader.bat")) || ++yieldsSinceFiles < 2)
+                return;
+            othersRan = true;
+            const QDeadlineTimer deadline(30000);
+            while (test::scalar(watcher, "SELECT COUNT(*) FROM BASELINE_DATA_TSTEMP") <= 0 && !deadline.hasExpired())
+                QThread::msleep(20);
+            sameDatabase.click(true, second);
+            sameFolder.click(true, third);
+        });
+        x.click(true, first);
+        setYieldHook({});
+        QVERIFY(othersRan);
+        QCOMPARE(x.boxes(), (QStringList{x.logBox(), "8 rows imported."}));
+        QCOMPARE(test::firstColumn(x.db, "SELECT PARAMETER_ID || ' ' || COUNT(*) FROM BASELINE_DATA "
+                                         "GROUP BY PARAMETER_ID ORDER BY PARAMETER_ID"),
+                 (QStringList{"P1 8", "P2 8"}));
+        QCOMPARE(sameDatabase.boxes().size(), 1);
+        QVERIFY2(sameDatabase.boxes().at(0).startsWith(kImportRunningText), qPrintable(sameDatabase.boxes().at(0)));
+        QCOMPARE(sameFolder.boxes().size(), 1);
+        QVERIFY2(sameFolder.boxes().at(0).startsWith(kLoaderFilesBusyText), qPrintable(sameFolder.boxes().at(0)));
+        QCOMPARE(sameFolder.baselineRows(), 0);
+
+        for (BaselineFixture* other : {&sameDatabase, &sameFolder})
+            other->dialogs.clear();
+        sameDatabase.click(true, second);
+        QCOMPARE(sameDatabase.boxes(), (QStringList{sameDatabase.logBox(), "5 rows imported."}));
+        QCOMPARE(x.baselineRows(), 26);
+        sameFolder.click(true, third);
+        QCOMPARE(sameFolder.boxes().last(), QStringLiteral("5 rows imported."));
+        QCOMPARE(sameFolder.baselineRows(), 5);
+    }
+
+    void killedImportHolder_data() { test::addEngineRows(); }
+
+    // An import held by another program is refused and writes nothing; once
+    // that program is killed, the import runs.
+    void killedImportHolder()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        test::LockHolder holder = test::holdLock(x.ctx.settings.Server, QStringLiteral("import"));
+        QCOMPARE(holder.line, QStringLiteral("held"));
+        const QString path = x.file(byParameterLines(4, {"P1"}));
+        x.click(false, path);
+        QCOMPARE(x.boxes().size(), 1);
+        QVERIFY2(x.boxes().at(0).contains(QStringLiteral("(process %1)").arg(holder.pid())), qPrintable(x.boxes().at(0)));
+        QCOMPARE(x.baselineRows(), 0);
+        QVERIFY(holder.kill());
+        // The server ends the killed program's session a moment after it died.
+        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(x.db, DatabaseLockKind::BaselineImport).isHeld(), 10000);
+        x.dialogs.clear();
+        x.click(false, path);
+        QCOMPARE(x.boxes(), QStringList{"4 rows imported."});
+        QCOMPARE(x.baselineRows(), 4);
     }
 
     void noLoader()

@@ -1,5 +1,7 @@
 #include "data_import/event_reflagging.h"
+#include "platform/database_lock.h"
 #include "support/batch_fixture.h"
+#include "support/lock_holder.h"
 
 #include <QLabel>
 #include <QTest>
@@ -137,13 +139,25 @@ private slots:
         QCOMPARE(test::scalar(lib.db, "SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE EVENT_STATUS = '0'"), 144);
     }
 
+    void refusedWhileABatchExecutes_data()
+    {
+        QTest::addColumn<bool>("inThisProgram");
+        QTest::newRow("in this program") << true;
+        QTest::newRow("in another program") << false;
+    }
     void refusedWhileABatchExecutes()
     {
+        QFETCH(bool, inThisProgram);
         OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         QVERIFY(seedRuns(lib.db));
-        lib.ctx.batchExecuting = true;
+        lib.ctx.batchExecuting = inThisProgram;
+        test::LockHolder holder;
+        if (!inThisProgram)
+            QVERIFY((holder = test::holdLock(test::typedName(lib.db), "execution")).held());
         QVERIFY(!FlagEventsInResultsArchive(lib.ctx, nullptr, "2"));
         QCOMPARE(lib.dialogs.messages().size(), 1);
+        if (!inThisProgram)
+            QCOMPARE(test::withoutHolders(lib.dialogs.messages()), QStringList{kExecutionRunningText});
         QVERIFY(flagged(lib.db, "2").isEmpty());
     }
 };

@@ -2,6 +2,8 @@
 // archived results.
 
 #include "export_component/dataset_fixture.h"
+#include "platform/database_lock.h"
+#include "support/lock_holder.h"
 
 using namespace vestra;
 using namespace vestra::test;
@@ -109,6 +111,36 @@ private slots:
         QVERIFY(writeResults(c, QStringLiteral("9"), {QStringLiteral("03/07/2010 02:30 am,x,1,0.5,,0")}));
         record = c.run(c.folder(), QStringLiteral("B9"), kImport, false, false, false, 0, false, true);
         QCOMPARE(record.texts.value(1), QStringLiteral("Results for Run: 9 are not in sync with the sample data. Skipping Run."));
+        QCOMPARE(archive(c.library.db, QStringLiteral("9")).size(), 3);
+    }
+
+    // While another program executes on the database, the import job and the
+    // direct archive are refused and archive nothing; afterwards the job runs.
+    void refusedWhileAnotherProgramExecutes()
+    {
+        OPEN_COMPONENT(c, Engine::SQLite);
+        QVERIFY2(seedDatasetBatch(c.library.db), qPrintable(c.library.db.lastError().text));
+        QVERIFY(writeResults(c, QStringLiteral("9"), resultLines()));
+        LockHolder holder = holdLock(typedName(c.library.db), QStringLiteral("execution"));
+        QVERIFY(holder.held());
+        JobRecord record = c.run(c.folder(), QStringLiteral("B9"), kImport);
+        QCOMPARE(withoutHolders(record.texts), (QStringList{kExecutionRunningText, QStringLiteral("DONE")}));
+        QVERIFY(c.library.db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS VALUES ('EDS1', 'L9', ?, 'c', '1', 0.5)"),
+                                  {QDateTime(QDate(2010, 3, 7), QTime(1, 0))}));
+        JobRecord direct;
+        clsMain* job = c.create(direct);
+        // A job that does nothing opens the object's connection.
+        QVERIFY(job->Export({}, QStringLiteral("B9"), {}, {}, QStringLiteral("NOTHING")));
+        QVERIFY(QTest::qWaitFor([&] { return direct.done; }, 10000));
+        QVERIFY(!job->ArchiveResults(QStringLiteral("B9"), QStringLiteral("9")));
+        QCOMPARE(withoutHolders({job->lastErrorText()}), QStringList{kExecutionRunningText});
+        job->Release();
+        QCOMPARE(scalar(c.library.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS")), 1);
+        QCOMPARE(scalar(c.library.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE")), 0);
+
+        QVERIFY(holder.release());
+        record = c.run(c.folder(), QStringLiteral("B9"), kImport);
+        QVERIFY(record.texts.contains(QStringLiteral("Batch results datasets imported.")));
         QCOMPARE(archive(c.library.db, QStringLiteral("9")).size(), 3);
     }
 

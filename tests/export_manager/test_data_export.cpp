@@ -2,6 +2,8 @@
 #include "export_manager/data_export.h"
 #include "export_manager/export_file.h"
 #include "export_fixture.h"
+#include "platform/database_lock.h"
+#include "support/lock_holder.h"
 
 #include <QDir>
 #include <QProgressBar>
@@ -174,6 +176,29 @@ private slots:
         QCOMPARE(tickedTexts(*page.TreeView2).size(), ticksKept ? 1 : 0);
         QCOMPARE(filesIn(folder), ticksKept ? QStringList() : QStringList{"Run_98_Results.csv"});
         QVERIFY(page.CancelExportButton->isHidden() && page.ProgressBar->isHidden());
+        QVERIFY(page.ExportQueryButton->isEnabled() && page.TreeView2->isEnabled());
+    }
+
+    // The postings wait for another program's execution on the database.
+    void commandRefusedWhileAnotherProgramExecutes()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QVERIFY(seed(lib.db, "60"));
+        test::LockHolder holder = test::holdLock(test::typedName(lib.db), "execution");
+        QVERIFY(holder.held());
+        ExportManagerPage page;
+        LoadTreeView2(lib.ctx, *page.TreeView2);
+        setTicked(findNode(*page.TreeView2, "98-Baseline"), true);
+        const QString folder = lib.dir->filePath("out");
+        lib.dialogs.reply(folder);
+        for (Answer a : {Answer::Yes, Answer::Yes, Answer::Yes})
+            lib.dialogs.answer(a);
+        ExportQueryCommand(lib.ctx, page);
+        QCOMPARE(test::withoutHolders(lib.dialogs.messages()),
+                 (QStringList{"Include analyzed data?", "Include event status?",
+                              "Time Steps in 12-hr format (NO = 24-hr)?:", kExecutionRunningText}));
+        QCOMPARE(filesIn(folder), QStringList());
+        QCOMPARE(tickedTexts(*page.TreeView2).size(), 1);
         QVERIFY(page.ExportQueryButton->isEnabled() && page.TreeView2->isEnabled());
     }
 

@@ -1,0 +1,200 @@
+#include "platform/database_lock.h"
+
+#include "platform/database.h"
+#include "platform/dialogs.h"
+#include "platform/system_names.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QPair>
+#include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace vestra {
+
+namespace {
+
+// The advisory-lock keys: the program's own namespace, then the kind.
+constexpr int kLockNamespace = 0x56455354; // "VEST"
+
+int keyOf(DatabaseLockKind kind)
+{
+    return kind == DatabaseLockKind::BaselineImport ? 1 : 2;
+}
+
+QString textOf(DatabaseLockKind kind)
+{
+    return kind == DatabaseLockKind::BaselineImport ? kImportRunningText : kExecutionRunningText;
+}
+
+QString fileSuffixOf(DatabaseLockKind kind)
+{
+    return kind == DatabaseLockKind::BaselineImport ? QStringLiteral("-import.lock")
+                                                    : QStringLiteral("-execution.lock");
+}
+
+// This process as a refused caller should read it.
+QString thisProcess()
+{
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty())
+        name = QStringLiteral("VESTRA");
+    return QStringLiteral("%1 (process %2) on %3, user %4")
+        .arg(name)
+        .arg(QCoreApplication::applicationPid())
+        .arg(systemComputerName(), systemUserName());
+}
+
+// An advisory lock is counted per session, so a second take on the same
+// connection would succeed: the locks this process's connections hold.
+QSet<QPair<const Database*, int>>& heldOnConnections()
+{
+    static QSet<QPair<const Database*, int>> held;
+    return held;
+}
+
+// Who holds the advisory lock, from the server's own lists.
+QString postgresHolder(Database& db, DatabaseLockKind kind)
+{
+    Query q(db);
+    if (!q.exec(QStringLiteral("SELECT A.APPLICATION_NAME, A.USENAME, A.PID, A.CLIENT_ADDR, A.BACKEND_START "
+                               "FROM pg_locks L JOIN pg_stat_activity A ON A.PID = L.PID "
+                               "WHERE L.LOCKTYPE = 'advisory' AND L.GRANTED "
+                               "AND L.DATABASE = (SELECT OID FROM pg_database WHERE DATNAME = current_database()) "
+                               "AND CAST(L.CLASSID AS BIGINT) = ? AND CAST(L.OBJID AS BIGINT) = ? "
+                               "AND L.OBJSUBID = 2"),
+                {kLockNamespace, keyOf(kind)})
+        || !q.next())
+        return {};
+    QString who = q.text(0).isEmpty() ? QStringLiteral("a session") : q.text(0);
+    who += QStringLiteral(", database user %1, server process %2").arg(q.text(1), q.text(2));
+    if (!q.text(3).isEmpty())
+        who += QStringLiteral(" from ") + q.text(3);
+    q.finish();
+    return who;
+}
+
+} // namespace
+
+FileLock::FileLock(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Close-on-exec: the programs this process starts (the loader, EDS tools)
+    // must not keep the lock alive after it ends.
+    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Another account's lock file: flock() needs no write access, only the
+    // description is then left unwritten.
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_error = QStringLiteral("The lock file %1 cannot be opened: %2")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly))
+            m_holder = QString::fromUtf8(file.read(1000)).trimmed();
+        file.close();
+        ::close(fd);
+        return;
+    }
+    const QByteArray who =
+        (thisProcess() + QStringLiteral(", since ")
+         + QDateTime::currentDateTime().toString(QStringLiteral("M/d/yyyy h:mm:ss AP")))
+            .toUtf8();
+    if (::ftruncate(fd, 0) != 0 || ::write(fd, who.constData(), size_t(who.size())) < 0) {
+        // The lock holds all the same; only the description is missing.
+    }
+    m_fd = fd;
+}
+
+FileLock::~FileLock()
+{
+    if (m_fd < 0)
+        return;
+    if (::ftruncate(m_fd, 0) != 0) {
+        // Releasing matters, not the old description.
+    }
+    ::close(m_fd);
+}
+
+QString lockRefusal(const QString& text, const QString& holder)
+{
+    return holder.isEmpty() ? text : text + QStringLiteral("  Held by ") + holder + QLatin1Char('.');
+}
+
+DatabaseLock::DatabaseLock(Database& db, DatabaseLockKind kind) : m_db(db), m_kind(kind)
+{
+    // A closed connection guards nothing: the caller's own statements fail
+    // and say so.
+    if (!db.isOpen()) {
+        m_held = true;
+        return;
+    }
+    if (db.engine() == Engine::SQLite) {
+        const QString file = db.handle().databaseName();
+        if (file.isEmpty() || file == QLatin1String(":memory:")) {
+            m_held = true;
+            return;
+        }
+        m_file = std::make_unique<FileLock>(file + fileSuffixOf(kind));
+        m_held = m_file->isHeld();
+        if (!m_held)
+            m_refusal = m_file->error().isEmpty() ? lockRefusal(textOf(kind), m_file->holder()) : m_file->error();
+        return;
+    }
+    const QPair<const Database*, int> key(&db, keyOf(kind));
+    if (!heldOnConnections().contains(key)) {
+        Query q(db);
+        if (!q.exec(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
+                    {kLockNamespace, keyOf(kind)})
+            || !q.next()) {
+            m_refusal = db.lastError().text;
+            return;
+        }
+        m_held = q.value(0).toBool();
+    }
+    if (!m_held) {
+        m_refusal = lockRefusal(textOf(kind), postgresHolder(db, kind));
+        return;
+    }
+    heldOnConnections().insert(key);
+    // Names this session in the server's lists, for a refused session to read.
+    m_db.exec(QStringLiteral("SELECT set_config('application_name', ?, false)"), {thisProcess().left(63)});
+}
+
+DatabaseLock::~DatabaseLock()
+{
+    if (!m_held || m_db.engine() != Engine::PostgreSQL || m_file)
+        return;
+    const QPair<const Database*, int> key(&m_db, keyOf(m_kind));
+    if (!heldOnConnections().remove(key))
+        return;
+    // A connection that was lost took the lock with it. Straight on the
+    // handle: the release must run whatever state the caller's transaction
+    // bookkeeping is in.
+    if (m_db.isOpen()) {
+        QSqlQuery q(m_db.handle());
+        m_db.runStatement(q, QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
+                          {kLockNamespace, keyOf(m_kind)});
+    }
+}
+
+std::unique_ptr<DatabaseLock> takeDatabaseLock(Database& db, DatabaseLockKind kind, Dialogs& dialogs,
+                                               const QString& title)
+{
+    auto lock = std::make_unique<DatabaseLock>(db, kind);
+    if (lock->isHeld())
+        return lock;
+    dialogs.info(lock->refusal(), title);
+    return nullptr;
+}
+
+} // namespace vestra
