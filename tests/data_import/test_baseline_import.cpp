@@ -240,6 +240,46 @@ private slots:
         QCOMPARE(x.baselineRows(), 0);
     }
 
+    // A text the mask cannot read is named in the program's own words on
+    // both engines; year 0000 is such a text (no engine may read it as 1 BC).
+    void stepNotFittingTheMask_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("timeSeries");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("message");
+        const QString twelve = QStringLiteral("does not fit the mask 'mm/dd/yyyy hh:mi am'.");
+        const QString day = QStringLiteral("does not fit the mask 'mm/dd/yyyy hh24:mi'.");
+        for (const Engine engine : test::engines()) {
+            const char* e = engine == Engine::SQLite ? "sqlite" : "postgresql";
+            QTest::addRow("%s: year 0000, time series", e)
+                << engine << true << "01/01/0000 12:00 AM"
+                << "Time step 01/01/0000 12:00 AM " + twelve + " Error in data transfer.";
+            QTest::addRow("%s: year 0000, by parameter", e)
+                << engine << false << "01/01/0000 12:00 AM" << "Time step 01/01/0000 12:00 AM " + twelve;
+            QTest::addRow("%s: year 0000, 24-hour", e)
+                << engine << false << "01/01/0000 13:00" << "Time step 01/01/0000 13:00 " + day;
+            QTest::addRow("%s: a word for the time", e)
+                << engine << false << "01/01/2008 noon" << "Time step 01/01/2008 noon " + day;
+        }
+    }
+    void stepNotFittingTheMask()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, timeSeries);
+        QFETCH(QString, step);
+        QFETCH(QString, message);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        // A good step in the same mask before it.
+        const QString good = step.endsWith("M") ? "03/01/2008 01:00 AM" : "03/01/2008 01:00";
+        x.click(timeSeries, x.file(timeSeries ? QStringList{"TIME_STEP,EVENT_STATUS,P1", good + ",0,1", step + ",0,2"}
+                                              : QStringList{"ID,STATUS,TIME,VALUE,QUALITY", "P1,0," + good + ",1,Normal",
+                                                            "P1,0," + step + ",2,Normal"}));
+        QCOMPARE(x.boxes().value(0), message);
+        QCOMPARE(x.baselineRows(), 0);
+    }
+
     void sameFileTwice_data() { test::addEngineRows(); }
     void sameFileTwice()
     {
