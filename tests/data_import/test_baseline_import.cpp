@@ -6,6 +6,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QProcess>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vestra;
 
@@ -312,6 +316,56 @@ private slots:
         QCOMPARE(x.baselineRows(), 0);
         QCOMPARE(readAll(x.dir->filePath("loader.bad")), (lines[3] + "\n").toUtf8());
         QVERIFY(readAll(x.dir->filePath("loader.log")).contains("Rejected"));
+    }
+
+    // A text that is not UTF-8 is refused by the loader, which names the line.
+    void invalidUtf8Named_data() { test::addEngineRows(); }
+    void invalidUtf8Named()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        QByteArray bytes;
+        for (const QString& line : timeSeriesLines(5, {"P1"}))
+            bytes += line.toUtf8() + "\r\n";
+        bytes.replace(QByteArray(",0,2\r\n"), QByteArray(",0,2\xE9\r\n")); // a Latin-1 e acute on line 4
+        const QString path = x.dir->filePath("latin.csv");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        x.click(true, path);
+        QCOMPARE(x.boxes(), (QStringList{"No Baseline Data Imported!", x.logBox()}));
+        QCOMPARE(x.baselineRows(), 0);
+        QVERIFY2(readAll(x.dir->filePath("loader.log")).contains("(line 4): Rejected - column P1: the text is not valid UTF-8."),
+                 readAll(x.dir->filePath("loader.log")).constData());
+    }
+
+    // The loader writes its log as it goes: one stopped while it waits for
+    // its data has already said what it was loading.
+    void stoppedLoaderLeavesItsLog()
+    {
+        BaselineFixture x;
+        OPEN_BASELINE(x, Engine::SQLite);
+        QVERIFY(x.db.exec("CREATE TABLE LOAD_TEST (A VARCHAR(10))"));
+        const QString data = x.dir->filePath("data.csv");
+        QCOMPARE(mkfifo(QFile::encodeName(data).constData(), 0600), 0);
+        QVERIFY(CreateSQLLoaderFile(x.dialogs, x.dir->path(), "loader.ctl", data, "LOAD_TEST", "(A)", 0));
+        QProcess loader;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VESTRA_DATABASE", x.ctx.settings.Server);
+        loader.setProcessEnvironment(environment);
+        loader.start(test::toolPath(kLoaderName), {"control=" + x.dir->filePath("loader.ctl")});
+        // The loader opens the data for reading once it has read its control file and the table.
+        int writer = -1;
+        QVERIFY(QTest::qWaitFor([&] { return (writer = ::open(QFile::encodeName(data).constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                                10000));
+        QVERIFY(::write(writer, "one\n", 4) == 4);
+        loader.kill();
+        QVERIFY(loader.waitForFinished(10000));
+        ::close(writer);
+        const QByteArray log = readAll(x.dir->filePath("loader.log"));
+        QVERIFY2(log.contains("Data File:      " + QFile::encodeName(data) + "\n") && log.contains("Columns:        A\n"),
+                 log.constData());
     }
 
     void noLoader()
