@@ -4,7 +4,8 @@
 //                 [--threshold N] [--event-status] [--overwrite] [--library PATH]
 // The arguments are those of Export; the database comes from the settings
 // store. Prints every Status text; exits 0 when the job succeeded, 1 when it
-// reported a failure, 2 when no job was armed.
+// reported a failure, 2 when no job ran: the component refused it, or a
+// location list did not parse or named no known location.
 
 #include "export_component/export_interface.h"
 
@@ -82,6 +83,16 @@ int main(int argc, char** argv)
                                    parser.value(type), parser.isSet(dataFormat), parser.isSet(twelveHour),
                                    parser.isSet(baseline), thresholdValue, parser.isSet(eventStatus),
                                    parser.isSet(overwrite));
+    if (armed && !takesBatchId(parser.value(type)) && job->jobLocations().isEmpty()) {
+        // The component would run such a job over no location and say only
+        // DONE; a caller at the command line gets told why nothing was written.
+        const QString why = job->lastErrorText();
+        err << (why.isEmpty() ? QStringLiteral("No known location in the location list: ") + parser.value(locations)
+                              : why)
+            << Qt::endl;
+        job->Release();
+        return 2;
+    }
     const int code = armed ? app.exec() : 2;
     job->Release();
     return code;

@@ -37,6 +37,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,40 @@ std::size_t characters(std::string_view bytes)
     for (const char c : bytes)
         n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return n;
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong form, no surrogate,
+// nothing above U+10FFFF).
+bool validUtf8(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p++;
+        if (c < 0x80)
+            continue;
+        int more = 0;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (end - p < more || *p < low || *p > high)
+            return false;
+        for (++p, --more; more > 0; --more, ++p)
+            if ((*p & 0xC0) != 0x80)
+                return false;
+    }
+    return true;
 }
 
 // The destination of the rows: SQLite through its C library, PostgreSQL through COPY.
@@ -355,13 +390,31 @@ private:
     std::string m_buffer;
 };
 
+// loader.log, written as the loader goes: every line reaches the file when it
+// ends, so a loader that is stopped midway leaves what it had done.
 struct Log {
     QFile file;
-    QTextStream out;
+    QTextStream stream;
+    struct Lines {
+        QTextStream& stream;
+        template <typename T>
+        Lines& operator<<(const T& value)
+        {
+            stream << value;
+            return *this;
+        }
+        Lines& operator<<(const char* text)
+        {
+            stream << text;
+            if (*text && text[std::strlen(text) - 1] == '\n')
+                stream.flush();
+            return *this;
+        }
+    } out{stream};
     explicit Log(const QString& path) : file(path)
     {
         file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
-        out.setDevice(&file);
+        stream.setDevice(&file);
     }
 };
 
@@ -465,6 +518,12 @@ int run(const QString& controlPath)
             const bool present = i < static_cast<std::size_t>(tokenizer.fieldCount());
             fields[i] = present ? tokenizer.field(static_cast<int>(i)) : std::string_view();
             nulls[i] = fields[i].empty();
+            if (!nulls[i] && !validUtf8(fields[i])) {
+                reject(QStringLiteral("column %1: the text is not valid UTF-8.")
+                           .arg(control.columns[static_cast<qsizetype>(i)]));
+                fits = false;
+                break;
+            }
             if (!nulls[i] && widths[i] >= 0 && characters(fields[i]) > static_cast<std::size_t>(widths[i])) {
                 reject(QStringLiteral("column %1: the value is wider than %2 characters.")
                            .arg(control.columns[static_cast<qsizetype>(i)])

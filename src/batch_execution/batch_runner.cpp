@@ -12,6 +12,7 @@
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
 
+#include <QFile>
 #include <optional>
 
 namespace vestra {
@@ -47,6 +48,7 @@ public:
     }
 
     bool run();
+    void noteLostConnection(const DbError& failure);
 
 private:
     void log(const QString& line) { WriteLogFile(m_ctx.dialogs, line, 3, BatchLogPath(m_ctx, m_batch.batchId)); }
@@ -269,6 +271,22 @@ bool Runner::runAll(const QList<BatchRun>& runs)
     return stopTool();
 }
 
+// A connection that went away fails whichever step met it, and the steps that
+// wait on the message queue say so on the status line only: the batch log gets
+// the error too, unless the failing step already wrote it there.
+void Runner::noteLostConnection(const DbError& failure)
+{
+    if (m_db.exec(QStringLiteral("SELECT 1")))
+        return;
+    const QString line = QStringLiteral("Error: ") + (failure.isError() ? failure.text : m_db.lastError().text);
+    QFile file(BatchLogPath(m_ctx, m_batch.batchId));
+    QStringList written;
+    if (file.open(QIODevice::ReadOnly))
+        written = QString::fromLocal8Bit(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    if (written.isEmpty() || written.last() != line)
+        log(line);
+}
+
 bool Runner::run()
 {
     m_ctx.dialogs.plain(QStringLiteral("started at ") + generalDateText(QDateTime::currentDateTime()));
@@ -305,9 +323,12 @@ bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locatio
         ctx.currentBatchId = batchId;
         Runner runner(ctx, batchId, locationId, configurationId, start, end, pollingRate, hooks);
         result = runner.run();
+        const DbError failure = ctx.db().lastError();
         // Whatever a failing step began must not hold the shared connection.
         if (ctx.db().inTransaction() || ctx.db().transactionAborted())
             ctx.db().rollback();
+        if (!result && !ctx.abortFlag)
+            runner.noteLostConnection(failure);
         ctx.batchExecuting = false;
     }
     if (hooks.switchButtonsBack)

@@ -23,6 +23,17 @@ public:
     }
 
 private:
+    // One level deeper for as long as it lives.
+    class Nesting {
+    public:
+        explicit Nesting(int& depth) : m_depth(++depth) {}
+        ~Nesting() { --m_depth; }
+        bool allowed() const { return m_depth <= FactorExpression::kMaxNesting; }
+
+    private:
+        int& m_depth;
+    };
+
     // expression := term { ("+" | "-") term }
     bool expression()
     {
@@ -61,7 +72,8 @@ private:
         const QChar c = peek();
         if (c == u'+' || c == u'-') {
             ++m_pos;
-            if (!unary())
+            const Nesting level(m_depth);
+            if (!level.allowed() || !unary())
                 return false;
             if (c == u'-')
                 push(Op::Negate);
@@ -76,7 +88,8 @@ private:
         const QChar c = peek();
         if (c == u'(') {
             ++m_pos;
-            if (!expression() || peek() != u')')
+            const Nesting level(m_depth);
+            if (!level.allowed() || !expression() || peek() != u')')
                 return false;
             ++m_pos;
             return true;
@@ -151,6 +164,7 @@ private:
 
     const QString& m_text;
     qsizetype m_pos = 0;
+    int m_depth = 0;
     std::vector<FactorExpression::Step>* m_program = nullptr;
 };
 

@@ -12,6 +12,10 @@ namespace vestra {
 // number written against X ("2X"), no second expression.
 class FactorExpression {
 public:
+    // Signs and parentheses nest at most this deep, far beyond any real
+    // factor; deeper text is refused rather than left to exhaust the stack.
+    static constexpr int kMaxNesting = 64;
+
     // Empty when the text is not such an expression.
     static std::optional<FactorExpression> parse(const QString& text);
 

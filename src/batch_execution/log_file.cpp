@@ -1,5 +1,6 @@
 #include "batch_execution/log_file.h"
 
+#include "foundation/utilities.h"
 #include "platform/dialogs.h"
 
 #include <QDir>
@@ -53,16 +54,6 @@ QString WriteLogFile(Dialogs& dialogs, const QString& text, qint16 mode, const Q
         return path;
     default: return {};
     }
-}
-
-QString FileNameSafe(const QString& text)
-{
-    QString safe = text;
-    for (QChar& c : safe)
-        if (!c.isLetterOrNumber() && c != QLatin1Char(' ') && c != QLatin1Char('-') && c != QLatin1Char('_')
-            && c != QLatin1Char('.'))
-            c = QLatin1Char('_');
-    return safe;
 }
 
 QString BatchLogPath(const QString& programFolder, const QString& batchId)

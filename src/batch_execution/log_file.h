@@ -15,11 +15,6 @@ class Dialogs;
 // text in a box titled "Write Log File" and returns the empty text.
 QString WriteLogFile(Dialogs& dialogs, const QString& text, qint16 mode, const QString& path);
 
-// A text made fit to stand in a file name: letters, digits, blanks, "-", "_"
-// and "." are kept, every other character (path separators among them)
-// becomes "_".
-QString FileNameSafe(const QString& text);
-
 // The batch log file of a batch: "Batch-" + batch id + ".txt" in the program
 // folder, the id made safe for a file name.
 QString BatchLogPath(const QString& programFolder, const QString& batchId);

@@ -149,16 +149,17 @@ bool CsvImport::exists(const QString& sql, const QVariantList& values)
     return found;
 }
 
-bool CsvImport::write(const QString& sql, const QVariantList& values, bool countChanged, const QString& uniqueNote)
+bool CsvImport::write(const QString& sql, const QVariantList& values, bool countChanged, const QString& uniqueNote,
+                      const QString& record)
 {
     Transaction transaction(db);
     if (!transaction.isOpen() || !db.exec(sql, values)) {
-        failWrite(db.lastError().text, uniqueNote);
+        failWrite(db.lastError().text, uniqueNote, record);
         return false;
     }
     const int changed = db.rowsAffected();
     if (!transaction.commit()) {
-        failWrite(db.lastError().text, uniqueNote);
+        failWrite(db.lastError().text, uniqueNote, record);
         return false;
     }
     if (!countChanged || changed > 0)
@@ -174,10 +175,10 @@ bool CsvImport::writeInTransaction(const QString& sql, const QVariantList& value
     return false;
 }
 
-void CsvImport::failWrite(const QString& errorText, const QString& uniqueNote)
+void CsvImport::failWrite(const QString& errorText, const QString& uniqueNote, const QString& record)
 {
     const QString text = writeRuleText(errorText);
-    info(text);
+    info(record.isEmpty() ? text : text + QStringLiteral("  ") + record);
     if (!uniqueNote.isEmpty() && text != kValueTooLargeText)
         info(uniqueNote);
     if (db.inTransaction() || db.transactionAborted())

@@ -75,6 +75,8 @@ public:
     // The value as the driver gives it, untrimmed.
     QString raw(int column) const;
     int columnCount() const { return m_table.columnCount(); }
+    // The file line of the current record (the header is line 1).
+    int line() const { return m_record + 2; }
     // Header check: the column's name, trimmed, equals `expected` without
     // regard to case; else `message` (by default "<Ordinal> column must be
     // <expected>.") and false (the importer stops).
@@ -94,13 +96,14 @@ public:
     bool exists(const QString& sql, const QVariantList& values = {});
     // The write with the write rule, in a transaction of its own; counts one
     // row (only a changed row when countChanged). `uniqueNote` is shown after
-    // an error text that is not the too-large text.
+    // an error text that is not the too-large text; `record`, when given,
+    // names the record after the error text in the same box.
     bool write(const QString& sql, const QVariantList& values, bool countChanged = false,
-               const QString& uniqueNote = {});
+               const QString& uniqueNote = {}, const QString& record = {});
     // The same inside a transaction the importer holds open; counts nothing.
     bool writeInTransaction(const QString& sql, const QVariantList& values);
     // Shows a failed write's box(es) and rolls back.
-    void failWrite(const QString& errorText, const QString& uniqueNote = {});
+    void failWrite(const QString& errorText, const QString& uniqueNote = {}, const QString& record = {});
 
     AppContext& ctx;
     Database& db;

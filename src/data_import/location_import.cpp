@@ -55,7 +55,8 @@ bool ImportLocations(AppContext& ctx, ImportHost& host, const QString& path, int
         displayOrder = *displayOrder + 1;
         if (!r.write(QStringLiteral("INSERT INTO LOCATIONS (LOCATION_ID, LOCATION_NAME, LOCATION_DISPLAY_ORDER) "
                                     "VALUES (?, ?, ?)"),
-                     {id.toUpper(), name.toUpper(), *displayOrder}))
+                     {id.toUpper(), name.toUpper(), *displayOrder}, false, {},
+                     QStringLiteral("Line %1, Location ID: %2").arg(r.line()).arg(id)))
             return Next::Stop;
         return Next::Record;
     };

@@ -10,10 +10,6 @@ namespace vestra::exportcomponent {
 
 namespace {
 
-const QString kImportKind = QStringLiteral("IMPORT RESULTS DATASETS");
-const QString kExportKind = QStringLiteral("EXPORT TEST DATASETS");
-const QString kDeleteKind = QStringLiteral("DELETE RESULTS DATASETS");
-
 // Runs once for each client thread, before its first object is handed out.
 void Main(ComponentModule& m)
 {
@@ -143,7 +139,7 @@ bool ComponentMain::Export(const QString& Dirname, const QString& Locations, con
     m_module.connect();
 
     PendingJob job;
-    if (ExportType == kImportKind || ExportType == kExportKind || ExportType == kDeleteKind)
+    if (takesBatchId(ExportType))
         job.batchId = Locations;
     else
         job.locations = LoadLocationIDs(m_module, Locations);

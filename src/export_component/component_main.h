@@ -63,6 +63,7 @@ public:
     }
     QObject* statusObject() override { return this; }
     QString lastErrorText() const override { return m_module.lastError; }
+    QStringList jobLocations() const override { return m_job.locations; }
     void Release() override;
 
 signals:

@@ -111,6 +111,10 @@ public:
     virtual QObject* statusObject() = 0;
     // The text the last failing routine left (shared by the thread's objects).
     virtual QString lastErrorText() const = 0;
+    // The location ids the pending job runs for, as the database listed them:
+    // empty for the batch kinds, and for a list that did not parse or named no
+    // known location.
+    virtual QStringList jobLocations() const = 0;
     // Ends the object (at once, or after its running job when called from a
     // Status handler). The module connection closes with the last object that
     // has no job pending.
@@ -129,6 +133,16 @@ inline constexpr char kLibraryBaseName[] = "VESTRA-Export";
 inline QString libraryPath(const QString& folder)
 {
     return QDir(folder).filePath(QString::fromLatin1(kLibraryBaseName));
+}
+
+// The job kinds that take a batch id as Locations; every other kind takes a
+// list of quoted location ids.
+inline const QString kImportKind = QStringLiteral("IMPORT RESULTS DATASETS");
+inline const QString kExportKind = QStringLiteral("EXPORT TEST DATASETS");
+inline const QString kDeleteKind = QStringLiteral("DELETE RESULTS DATASETS");
+inline bool takesBatchId(const QString& kind)
+{
+    return kind == kImportKind || kind == kExportKind || kind == kDeleteKind;
 }
 
 // The texts that end a refused Export.

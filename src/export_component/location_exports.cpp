@@ -6,6 +6,7 @@
 
 #include "foundation/statistics.h"
 #include "foundation/text_format.h"
+#include "foundation/utilities.h"
 #include "platform/dialect.h"
 
 #include <QFile>
@@ -65,7 +66,8 @@ std::optional<LocationFile> startLocationFile(JobEnv& env, const QString& dirnam
     if (!period)
         return std::nullopt;
     env.status(progress, StatusKind::Progress);
-    return LocationFile{*period, outputPath(dirname, locationId + kind + fileDate(endDate) + QStringLiteral(".csv"))};
+    return LocationFile{*period,
+                        outputPath(dirname, FileNameSafe(locationId) + kind + fileDate(endDate) + QStringLiteral(".csv"))};
 }
 
 void countStep(JobEnv& env, int& count)
@@ -222,7 +224,7 @@ bool ExportLocationAlerts(JobEnv& env, const QString& dirname, const QString& lo
     const auto period = readPeriod(env, startDate, endDate);
     if (!period)
         return false;
-    const QString path = outputPath(dirname, locationId + QStringLiteral("__Alerts_") + fileDate(endDate)
+    const QString path = outputPath(dirname, FileNameSafe(locationId) + QStringLiteral("__Alerts_") + fileDate(endDate)
                                                  + QStringLiteral(".csv"));
     const bool byIndicator = threshold == -1;
     const qint16 buffer = env.m.settings.AlarmBuffer;

@@ -6,6 +6,7 @@
 
 #include "batch_execution/results_archive.h"
 #include "foundation/text_format.h"
+#include "foundation/utilities.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
 
@@ -154,7 +155,8 @@ bool ImportBatchResults(JobEnv& env, const QString& dirname, const QString& batc
     bool baselinePosted = false;
     bool completed = true;
     for (const BatchRun& run : *runs) {
-        const QString path = QDir(dirname).filePath(QStringLiteral("Run_") + run.runId + QStringLiteral("_Results.csv"));
+        const QString path =
+            QDir(dirname).filePath(QStringLiteral("Run_") + FileNameSafe(run.runId) + QStringLiteral("_Results.csv"));
         if (!QFileInfo(path).isFile())
             continue;
         fileFound = true;

@@ -6,6 +6,7 @@
 
 #include "batch_execution/screening.h"
 #include "foundation/text_format.h"
+#include "foundation/utilities.h"
 #include "platform/dialect.h"
 
 #include <QFile>
@@ -17,6 +18,12 @@ namespace vestra::exportcomponent {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The test dataset file of a run.
+QString datasetPath(const QString& dirname, const QString& runId)
+{
+    return QDir(dirname).filePath(QStringLiteral("Run_") + FileNameSafe(runId) + QStringLiteral("_Dataset.csv"));
+}
 
 // The diagnostic log of one export: "debug" + yyyymmdd + ".csv" in the program
 // folder, made anew by each export. The routines the export calls write their
@@ -192,7 +199,7 @@ bool exportPosted(JobEnv& env, const QString& dirname, const QString& batchId, b
         const QString progress = QStringLiteral("Exporting Run: ") + run.runId;
         env.status(progress, StatusKind::Progress);
         log.line(progress);
-        const QString path = QDir(dirname).filePath(QStringLiteral("Run_") + run.runId + QStringLiteral("_Dataset.csv"));
+        const QString path = datasetPath(dirname, run.runId);
         if (!firstRun && !RebuildSnapshot(db, true))
             return log.failWith(db.lastError().text);
         if (firstRun) {
@@ -271,7 +278,7 @@ bool ExportPostedDataByTimeNoBase(JobEnv& env, const QString& dirname, const QSt
             return log.failed();
         if (!cutToWindow(db, dayStart, dayEnd, true))
             return log.failWith(db.lastError().text);
-        const QString path = QDir(dirname).filePath(QStringLiteral("Run_") + run.runId + QStringLiteral("_Dataset.csv"));
+        const QString path = datasetPath(dirname, run.runId);
         if (!writeTimeSeries(env, path, run.runId, twelveHour, eventStatus))
             return log.failed();
     }

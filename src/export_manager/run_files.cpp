@@ -103,7 +103,7 @@ bool writeRunResults(AppContext& ctx, ExportProgress& progress, const QString& f
     progress.start(int(lines.size()));
     progress.showCancel();
     ExportFile file;
-    bool ok = file.open(JoinPath(folder, QStringLiteral("Run_%1_Results.csv").arg(runId)));
+    bool ok = file.open(JoinPath(folder, QStringLiteral("Run_%1_Results.csv").arg(FileNameSafe(runId))));
     QString header = QStringLiteral("TIME_STEP,ANALYSIS_COMMENTS,ALARM_STATUS,ALARM_LEVEL,CONTRIBUTING_PARAMETERS");
     if (eventStatus)
         header += QStringLiteral(",EVENT_STATUS");
@@ -141,7 +141,7 @@ bool ExportRunDataWithResults(AppContext& ctx, ExportProgress& progress, const Q
     QString error;
     ExportFile file;
     const auto write = [&]() -> Outcome {
-        if (!file.open(JoinPath(folder, QStringLiteral("Run_%1_DataWithResults.csv").arg(runId)))) {
+        if (!file.open(JoinPath(folder, QStringLiteral("Run_%1_DataWithResults.csv").arg(FileNameSafe(runId))))) {
             error = file.errorString();
             return Outcome::Failed;
         }

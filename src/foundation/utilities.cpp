@@ -57,6 +57,16 @@ QString JoinPath(const QString& folder, const QString& name)
     return folder + kSep + name;
 }
 
+QString FileNameSafe(const QString& text)
+{
+    QString safe = text;
+    for (QChar& c : safe)
+        if (!c.isLetterOrNumber() && c != QLatin1Char(' ') && c != QLatin1Char('-') && c != QLatin1Char('_')
+            && c != QLatin1Char('.'))
+            c = QLatin1Char('_');
+    return safe;
+}
+
 bool FolderHasFiles(const QString& folder)
 {
     // QDir of an empty text is the current folder, as a listing of "*.*" alone would be.

@@ -24,6 +24,12 @@ void Pause(int seconds);
 // is empty or already ends in "/" or ":".
 QString JoinPath(const QString& folder, const QString& name);
 
+// An id or other stored text made fit to stand in a file name, so that the
+// name stays inside its folder: letters, digits, blanks, "-", "_" and "." are
+// kept, every other character (path separators among them) becomes "_".
+// Every file name built from an id or stored text goes through it.
+QString FileNameSafe(const QString& text);
+
 // Whether the folder holds at least one file that is not hidden (subfolders
 // do not count). Any error gives false.
 bool FolderHasFiles(const QString& folder);

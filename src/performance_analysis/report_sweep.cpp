@@ -217,6 +217,9 @@ private:
                         {id}))
                 fail();
             while (q.next()) {
+                // A row without a time step has no place in the sweep.
+                if (q.isNull(0))
+                    throw ReportError{kInvalidNull};
                 ResultRow r;
                 r.time = secondsOf(q.value(0));
                 r.levelNull = q.isNull(1);

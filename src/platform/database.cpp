@@ -130,6 +130,13 @@ QString mapErrorText(const QSqlError& e, Engine engine)
         // string_data_right_truncation, numeric_value_out_of_range
         if (native == QLatin1String("22001") || native == QLatin1String("22003"))
             return kValueTooLargeText;
+        // A time step that does not fit the mask fails on a cast of the
+        // program's own text (see textTimeSql): show that text alone.
+        static const QRegularExpression maskText(
+            QStringLiteral("\"(Time step .* does not fit the mask '[^']*'\\.)\""));
+        if (native == QLatin1String("22007"))
+            if (const auto m = maskText.match(text); m.hasMatch())
+                return m.captured(1);
         text = cleanPostgresText(text);
     }
     if (engine == Engine::SQLite && text.contains(QLatin1String("CHECK constraint failed: fits_")))

@@ -104,7 +104,9 @@ QString storedTimeFromText(const char* text, std::size_t length, bool twelveHour
         return {};
     }
     c.blanks();
-    if (c.p != c.end || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || minute > 59)
+    // Year 0000 is refused: PostgreSQL would read it as 1 BC and Qt cannot hold it.
+    if (c.p != c.end || year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)
+        || minute > 59)
         return {};
     char out[64];
     std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:00", year, month, day, hour, minute);
@@ -145,14 +147,15 @@ QString textTimeSql(Engine engine, const QString& column, bool twelveHour)
         return {};
     if (engine == Engine::SQLite)
         return QStringLiteral("vestra_text_time(%1, %2)").arg(column, twelveHour ? QStringLiteral("1") : QStringLiteral("0"));
-    // to_timestamp() takes a missing AM/PM or extra text without complaint:
-    // a text that does not fit the mask fails the statement on a cast that
-    // names it.
-    const QString pattern = twelveHour
-                                ? QStringLiteral("^\\s*[0-9]{1,2}/[0-9]{1,2}/[0-9]{4}\\s+[0-9]{1,2}:[0-9]{2}\\s*[AaPp][Mm]\\s*$")
-                                : QStringLiteral("^\\s*[0-9]{1,2}/[0-9]{1,2}/[0-9]{4}\\s+[0-9]{1,2}:[0-9]{2}\\s*$");
+    // to_timestamp() takes a missing AM/PM or extra text without complaint,
+    // and reads year 0000 as 1 BC: a text that does not fit the mask fails
+    // the statement on a cast that names it (the connection shows that text
+    // alone, as SQLite's reading function does).
+    const QString pattern = QStringLiteral("^\\s*[0-9]{1,2}/[0-9]{1,2}/(?!0000)[0-9]{4}\\s+[0-9]{1,2}:[0-9]{2}\\s*")
+                            + (twelveHour ? QStringLiteral("[AaPp][Mm]\\s*$") : QStringLiteral("$"));
     const QString mask = twelveHour ? QStringLiteral("MM/DD/YYYY HH12:MI AM") : QStringLiteral("MM/DD/YYYY HH24:MI");
-    const QString shown = twelveHour ? QStringLiteral("mm/dd/yyyy hh:mi am") : QStringLiteral("mm/dd/yyyy hh24:mi");
+    const QString shown =
+        twelveHour ? QStringLiteral("''mm/dd/yyyy hh:mi am''") : QStringLiteral("''mm/dd/yyyy hh24:mi''");
     return QStringLiteral("CASE WHEN %1 ~ '%2' THEN CAST(to_timestamp(%1, '%3') AS TIMESTAMP(0)) "
                           "ELSE CAST('Time step ' || %1 || ' does not fit the mask %4.' AS TIMESTAMP(0)) END")
         .arg(column, pattern, mask, shown);

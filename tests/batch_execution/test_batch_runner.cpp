@@ -550,6 +550,39 @@ private slots:
                                   QStringLiteral("STOP L1,SHUTDOWN"), 20000);
         QVERIFY(!lib.db.inTransaction());
     }
+
+    // The server ends the program's session while it waits on the queue: the
+    // batch log says why, once.
+    void lostConnectionLogged()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::PostgreSQL);
+        test::WaitSeams seams;
+        QLabel label;
+        prepare(lib, label);
+        setEdsResponseUnit(std::chrono::milliseconds(3000));
+        useSampleTool(lib, {qMakePair(QStringLiteral("SILENT_ON"), QStringLiteral("TIMESTEP START"))});
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"), {{QStringLiteral("9"), {}}}));
+        const int session = test::scalar(lib.db, QStringLiteral("SELECT pg_backend_pid()"));
+        Database admin;
+        QVERIFY2(test::openNamed(admin, typedName(lib.db)), qPrintable(admin.lastError().text));
+        const QString messageLog = lib.dir->filePath(QStringLiteral("messages.log"));
+        bool ended = false;
+        setYieldHook([&] {
+            if (!ended && messagesOnly(fileLines(messageLog)).contains(QStringLiteral("TIMESTEP START")))
+                ended = admin.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {session});
+        });
+
+        QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE")).result);
+        QVERIFY(ended);
+        const QStringList log = fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")));
+        QVERIFY2(log.value(log.size() - 1).startsWith(QStringLiteral("Error: ")), qPrintable(log.join(QLatin1Char('|'))));
+        QCOMPARE(log.count(log.last()), 1);
+        // The program could not tell the tool to end: tell it here.
+        QVERIFY(Message::Add_Message(admin, QStringLiteral("SAMPLE_EDS"), kProgramQueueName, QStringLiteral("SHUTDOWN"),
+                                     {})
+                    .isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(messagesOnly(fileLines(messageLog)).contains(QStringLiteral("SHUTDOWN")), 20000);
+    }
 };
 
 QTEST_MAIN(TestBatchRunner)

@@ -1,4 +1,5 @@
 #include "batch_execution/event_simulation.h"
+#include "batch_execution/factor_expression.h"
 #include "sample_fixture.h"
 
 using namespace vestra;
@@ -120,6 +121,7 @@ private slots:
         QTest::newRow("stray character") << "2*X$";
         QTest::newRow("lone plus at the end") << "0.5*X+";
         QTest::newRow("X inside a word") << "2*MAX";
+        QTest::newRow("nested beyond the limit") << QString(FactorExpression::kMaxNesting + 1, u'-') + "2*X";
     }
     void refusedFactor()
     {

@@ -29,6 +29,12 @@ private slots:
         QTest::newRow("blanks") << "  2 * X + 1 " << 1.0 << 3.0;
         QTest::newRow("unary plus") << "+X" << 4.0 << 4.0;
         QTest::newRow("a number only") << "5" << 1.0 << 5.0;
+        const int deepest = FactorExpression::kMaxNesting;
+        QTest::newRow("signs as deep as allowed") << QString(deepest, u'-') + "2*X" << 1.0 << 2.0;
+        QTest::newRow("parentheses as deep as allowed")
+            << QString(deepest, u'(') + "X" + QString(deepest, u')') << 3.0 << 3.0;
+        QTest::newRow("signs and parentheses as deep as allowed")
+            << QString("-(").repeated(deepest / 2) + "X" + QString(deepest / 2, u')') << 3.0 << 3.0;
     }
     void accepted()
     {
@@ -63,6 +69,12 @@ private slots:
         QTest::newRow("stray parenthesis") << "2*X)";
         QTest::newRow("hexadecimal") << "&H10*X";
         QTest::newRow("string") << "\"2\"*X";
+        const int tooDeep = FactorExpression::kMaxNesting + 1;
+        QTest::newRow("signs nested too deep") << QString(tooDeep, u'-') + "2*X";
+        QTest::newRow("parentheses nested too deep") << QString(tooDeep, u'(') + "X" + QString(tooDeep, u')');
+        QTest::newRow("signs and parentheses nested too deep")
+            << QString("-(").repeated(tooDeep / 2 + 1) + "X" + QString(tooDeep / 2 + 1, u')');
+        QTest::newRow("a hundred thousand signs") << QString(100000, u'-') + "2*X";
     }
     void refused()
     {

@@ -10,8 +10,12 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QThread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vestra;
 
@@ -243,6 +247,46 @@ private slots:
         QCOMPARE(x.baselineRows(), 0);
     }
 
+    // A text the mask cannot read is named in the program's own words on
+    // both engines; year 0000 is such a text (no engine may read it as 1 BC).
+    void stepNotFittingTheMask_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("timeSeries");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("message");
+        const QString twelve = QStringLiteral("does not fit the mask 'mm/dd/yyyy hh:mi am'.");
+        const QString day = QStringLiteral("does not fit the mask 'mm/dd/yyyy hh24:mi'.");
+        for (const Engine engine : test::engines()) {
+            const char* e = engine == Engine::SQLite ? "sqlite" : "postgresql";
+            QTest::addRow("%s: year 0000, time series", e)
+                << engine << true << "01/01/0000 12:00 AM"
+                << "Time step 01/01/0000 12:00 AM " + twelve + " Error in data transfer.";
+            QTest::addRow("%s: year 0000, by parameter", e)
+                << engine << false << "01/01/0000 12:00 AM" << "Time step 01/01/0000 12:00 AM " + twelve;
+            QTest::addRow("%s: year 0000, 24-hour", e)
+                << engine << false << "01/01/0000 13:00" << "Time step 01/01/0000 13:00 " + day;
+            QTest::addRow("%s: a word for the time", e)
+                << engine << false << "01/01/2008 noon" << "Time step 01/01/2008 noon " + day;
+        }
+    }
+    void stepNotFittingTheMask()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, timeSeries);
+        QFETCH(QString, step);
+        QFETCH(QString, message);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        // A good step in the same mask before it.
+        const QString good = step.endsWith("M") ? "03/01/2008 01:00 AM" : "03/01/2008 01:00";
+        x.click(timeSeries, x.file(timeSeries ? QStringList{"TIME_STEP,EVENT_STATUS,P1", good + ",0,1", step + ",0,2"}
+                                              : QStringList{"ID,STATUS,TIME,VALUE,QUALITY", "P1,0," + good + ",1,Normal",
+                                                            "P1,0," + step + ",2,Normal"}));
+        QCOMPARE(x.boxes().value(0), message);
+        QCOMPARE(x.baselineRows(), 0);
+    }
+
     void sameFileTwice_data() { test::addEngineRows(); }
     void sameFileTwice()
     {
@@ -359,6 +403,56 @@ private slots:
         x.click(false, path);
         QCOMPARE(x.boxes(), QStringList{"4 rows imported."});
         QCOMPARE(x.baselineRows(), 4);
+    }
+
+    // A text that is not UTF-8 is refused by the loader, which names the line.
+    void invalidUtf8Named_data() { test::addEngineRows(); }
+    void invalidUtf8Named()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        QByteArray bytes;
+        for (const QString& line : timeSeriesLines(5, {"P1"}))
+            bytes += line.toUtf8() + "\r\n";
+        bytes.replace(QByteArray(",0,2\r\n"), QByteArray(",0,2\xE9\r\n")); // a Latin-1 e acute on line 4
+        const QString path = x.dir->filePath("latin.csv");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        x.click(true, path);
+        QCOMPARE(x.boxes(), (QStringList{"No Baseline Data Imported!", x.logBox()}));
+        QCOMPARE(x.baselineRows(), 0);
+        QVERIFY2(readAll(x.dir->filePath("loader.log")).contains("(line 4): Rejected - column P1: the text is not valid UTF-8."),
+                 readAll(x.dir->filePath("loader.log")).constData());
+    }
+
+    // The loader writes its log as it goes: one stopped while it waits for
+    // its data has already said what it was loading.
+    void stoppedLoaderLeavesItsLog()
+    {
+        BaselineFixture x;
+        OPEN_BASELINE(x, Engine::SQLite);
+        QVERIFY(x.db.exec("CREATE TABLE LOAD_TEST (A VARCHAR(10))"));
+        const QString data = x.dir->filePath("data.csv");
+        QCOMPARE(mkfifo(QFile::encodeName(data).constData(), 0600), 0);
+        QVERIFY(CreateSQLLoaderFile(x.dialogs, x.dir->path(), "loader.ctl", data, "LOAD_TEST", "(A)", 0));
+        QProcess loader;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VESTRA_DATABASE", x.ctx.settings.Server);
+        loader.setProcessEnvironment(environment);
+        loader.start(test::toolPath(kLoaderName), {"control=" + x.dir->filePath("loader.ctl")});
+        // The loader opens the data for reading once it has read its control file and the table.
+        int writer = -1;
+        QVERIFY(QTest::qWaitFor([&] { return (writer = ::open(QFile::encodeName(data).constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                                10000));
+        QVERIFY(::write(writer, "one\n", 4) == 4);
+        loader.kill();
+        QVERIFY(loader.waitForFinished(10000));
+        ::close(writer);
+        const QByteArray log = readAll(x.dir->filePath("loader.log"));
+        QVERIFY2(log.contains("Data File:      " + QFile::encodeName(data) + "\n") && log.contains("Columns:        A\n"),
+                 log.constData());
     }
 
     void noLoader()

@@ -228,6 +228,8 @@ private slots:
                                                         "case-sensitive.  Skipping Batch: B1";
         QTest::newRow("not a date") << "B1,3/41/2008 6:00 AM,C1,1,P1"
                                     << "Event Start Timestep must be a valid date/time.  Skipping Batch: B1";
+        QTest::newRow("year 0000") << "B1,1/1/0000 12:00 AM,C1,1,P1"
+                                   << "Event Start Timestep must be a valid date/time.  Skipping Batch: B1";
         QTest::newRow("past the end") << "B1,3/3/2008 6:00 AM,C1,1,P1"
                                       << "Event Start Time Step: 3/3/2008 6:00 AM is past the Batch end date.  No "
                                          "time to apply event profile.  Skipping Batch: B1";

@@ -311,6 +311,23 @@ private slots:
         QVERIFY(test::comboEntries(x.f.menu->batchManagerPage->BatchMgrLocationID).contains("SOUTH"));
     }
 
+    // A location id too long for its column stops the import with a box
+    // that names the record; the locations before it stay.
+    void tooLongLocationIdNamed_data() { test::addEngineRows(); }
+    void tooLongLocationIdNamed()
+    {
+        QFETCH(Engine, engine);
+        test::ImportFixture x;
+        OPEN_IMPORT_FIXTURE(x, engine);
+        const QString longId = QString(50, 'L') + "X";
+        int rows = 0;
+        QVERIFY(!x.import(ImportLocations, {"LOCATION_ID,LOCATION_NAME", "A1,North", longId + ",Long", "C3,South"},
+                          rows));
+        QCOMPARE(x.messages(), QStringList{kValueTooLargeText + "  Line 3, Location ID: " + longId});
+        QCOMPARE(rows, 1);
+        QCOMPARE(x.rows("SELECT LOCATION_ID FROM LOCATIONS"), QStringList{"A1"});
+    }
+
     void locationParameterImport_data() { test::addEngineRows(); }
     void locationParameterImport()
     {

@@ -32,6 +32,19 @@ int archived(Database& db, const QString& batch)
                     {batch});
 }
 
+// Runs the command-line host to its end; its exit code, -1 when it hangs.
+int runHost(const QStringList& arguments, QString& output, QString* errors = nullptr)
+{
+    QProcess process;
+    process.start(toolPath(QStringLiteral("vestra-export")), arguments);
+    if (!process.waitForFinished(60000))
+        return -1;
+    output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    if (errors)
+        *errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return process.exitCode();
+}
+
 } // namespace
 
 class TestComponentFrame : public QObject {
@@ -127,14 +140,7 @@ private slots:
         QFETCH(Engine, engine);
         OPEN_COMPONENT(c, engine);
         QVERIFY(seedArchive(c.library.db));
-        const auto host = [&](const QStringList& arguments, QString& output) {
-            QProcess process;
-            process.start(toolPath(QStringLiteral("vestra-export")), arguments);
-            if (!process.waitForFinished(60000))
-                return -1;
-            output = QString::fromLocal8Bit(process.readAllStandardOutput());
-            return process.exitCode();
-        };
+        const auto host = [](const QStringList& arguments, QString& output) { return runHost(arguments, output); };
         QString output;
         QCOMPARE(host({QStringLiteral("--type"), QStringLiteral("DELETE RESULTS DATASETS"), QStringLiteral("--locations"),
                        QStringLiteral("B1")},
@@ -153,6 +159,43 @@ private slots:
                       output),
                  2);
         QCOMPARE(output, QStringLiteral("Oracle Database Not Connected!\n"));
+    }
+
+    // A list that does not parse, or names no known location, is refused with
+    // its reason before anything runs; the ids stay bound values throughout.
+    void hostRefusesABadLocationList_data() { addEngineRows(); }
+    void hostRefusesABadLocationList()
+    {
+        QFETCH(Engine, engine);
+        OPEN_COMPONENT(c, engine);
+        const QString notAList = QStringLiteral("The location list is not a list of quoted location ids: ");
+        const struct {
+            QString list;
+            int exitCode;
+            QString output;
+            QString errors;
+        } cases[] = {
+            {QStringLiteral("L1"), 2, {}, notAList + QStringLiteral("L1\n")},
+            {QStringLiteral("'L1' OR '1'='1'"), 2, {}, notAList + QStringLiteral("'L1' OR '1'='1'\n")},
+            {QStringLiteral("'NOPE'"), 2, {}, QStringLiteral("No known location in the location list: 'NOPE'\n")},
+            {QStringLiteral("'L1','NOPE'"), 0,
+             QStringLiteral("Retrieving Results...\nResults exported.  Filename(s) = <location_ID> "
+                            "_Results_<end date>.csv\nDONE\n"),
+             {}},
+        };
+        for (const auto& row : cases) {
+            QString output, errors;
+            QCOMPARE(runHost({QStringLiteral("--type"), QStringLiteral("RESULTS"), QStringLiteral("--dir"), c.folder(),
+                              QStringLiteral("--locations"), row.list, QStringLiteral("--start"),
+                              QStringLiteral("03/07/2010 12:00 am"), QStringLiteral("--end"),
+                              QStringLiteral("03/07/2010 11:59 pm")},
+                             output, &errors),
+                     row.exitCode);
+            QCOMPARE(output, row.output);
+            QCOMPARE(errors, row.errors);
+        }
+        QCOMPARE(QDir(c.folder()).entryList({QStringLiteral("*__Results_*")}),
+                 QStringList{QStringLiteral("L1__Results_20100307.csv")});
     }
 };
 

@@ -75,6 +75,32 @@ private slots:
         QCOMPARE(none.texts, QStringList{QStringLiteral("DONE")});
     }
 
+    void locationIdsNeverLeaveTheFolder_data() { addEngineRows(); }
+    void locationIdsNeverLeaveTheFolder()
+    {
+        QFETCH(Engine, engine);
+        OPEN_COMPONENT(c, engine);
+        const QString hostile = QStringLiteral("../../../../TMP/RELESC/PWN");
+        QVERIFY(c.library.db.exec(QStringLiteral("INSERT INTO Locations VALUES (?, 'x', 3)"), {hostile}));
+        QVERIFY(addResults(c.library.db, hostile, {2}));
+        // Four levels below the test folder, with the folders the id climbs to in place.
+        const QDir top(c.folder());
+        QVERIFY(top.mkpath(QStringLiteral("a/b/c/out")) && top.mkpath(QStringLiteral("TMP/RELESC")));
+        const QString out = top.filePath(QStringLiteral("a/b/c/out"));
+        for (const auto& [kind, word] : {std::pair{QStringLiteral("SAMPLES"), QStringLiteral("__Samples_")},
+                                         std::pair{QStringLiteral("RESULTS"), QStringLiteral("__Results_")},
+                                         std::pair{QStringLiteral("ALARMS"), QStringLiteral("__Alerts_")}}) {
+            const JobRecord record = c.run(out, QStringLiteral("'../../../../TMP/RELESC/PWN'"), kind, false, false,
+                                           false, 0.5, false, false, QStringLiteral("03/07/2010 12:00 am"),
+                                           QStringLiteral("03/07/2010 11:59 pm"));
+            QCOMPARE(record.kinds.value(1), StatusKind::Success);
+            const QString name = word + QStringLiteral("20100307.csv");
+            QVERIFY2(QFileInfo::exists(QDir(out).filePath(QStringLiteral(".._.._.._.._TMP_RELESC_PWN") + name)),
+                     qPrintable(kind));
+            QVERIFY2(!QFileInfo::exists(top.filePath(QStringLiteral("TMP/RELESC/PWN") + name)), qPrintable(kind));
+        }
+    }
+
     void settingsWithTheComponentsOwnRules_data() { addEngineRows(); }
     void settingsWithTheComponentsOwnRules()
     {

@@ -513,6 +513,11 @@ private slots:
                                                                    << "No Baseline Results";
             QTest::newRow(qPrintable(n + "no status 0 row")) << e << "no normal"
                 << "No results for baseline data archived for this Run." << "No Analysis Results";
+            QTest::newRow(qPrintable(n + "null time step")) << e << "null time step" << "Invalid use of Null"
+                                                            << "AnalysisReportingExport()";
+            QTest::newRow(qPrintable(n + "setpoint null time step")) << e << "setpoint null time step"
+                                                                     << "Invalid use of Null"
+                                                                     << "Setpoint sensitivity Export";
             QTest::newRow(qPrintable(n + "cancel")) << e << "cancel" << "" << "";
             QTest::newRow(qPrintable(n + "dialog cancelled")) << e << "no file" << "" << "";
         });
@@ -533,6 +538,9 @@ private slots:
             fx.ctx.settings.ThresholdIncrement = -0.1;
             fx.ctx.settings.ThresholdMaximum = 0;
         }
+        if (stop.endsWith(QLatin1String("null time step")))
+            QVERIFY(fx.db.exec("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, LOCATION_ID, DETECTION_INDICATOR, "
+                               "DETECTION_PROBABILITY, EVENT_STATUS) VALUES ('B1', '1', 'L1', '0', 0, '0')"));
         if (stop == "no list")
             runs.clear();
         if (stop == "not archived")
