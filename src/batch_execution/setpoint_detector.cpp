@@ -7,6 +7,7 @@
 #include "platform/database.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
+#include "platform/row_stream.h"
 
 #include <QList>
 #include <QStringList>
@@ -33,7 +34,7 @@ struct StepResult {
     bool alarm = false;
 };
 
-std::optional<double> setpoint(const Query& q, int column)
+std::optional<double> setpoint(const RowStream& q, int column)
 {
     if (q.isNull(column))
         return std::nullopt;
@@ -41,7 +42,7 @@ std::optional<double> setpoint(const Query& q, int column)
 }
 
 // Whether the row is in alarm; sets error when its value cannot be compared.
-bool rowInAlarm(AppContext& ctx, const Query& q, QString& error)
+bool rowInAlarm(AppContext& ctx, const RowStream& q, QString& error)
 {
     const QString value = q.text(3).trimmed();
     if (value.isEmpty())
@@ -74,8 +75,8 @@ bool writeSteps(Database& db, const QString& locationId, const QList<StepResult>
     Transaction tx(db);
     if (!tx.isOpen())
         return false;
-    Query result(db);
-    Query type(db);
+    RowStream result(db);
+    RowStream type(db);
     if (!result.prepare(QStringLiteral("INSERT INTO ANALYSIS_RESULTS (APPLICATION_ID, LOCATION_ID, TIME_STEP, "
                                        "ANALYSIS_COMMENTS, DETECTION_INDICATOR, DETECTION_PROBABILITY) "
                                        "VALUES (?, ?, ?, ?, ?, ?)")) ||
@@ -83,11 +84,11 @@ bool writeSteps(Database& db, const QString& locationId, const QList<StepResult>
         return false;
     for (const StepResult& step : steps) {
         const QString indicator = step.alarm ? QStringLiteral("1") : QStringLiteral("0");
-        if (!result.execPrepared({kApplicationId, locationId, step.timeStep, QString(), indicator,
+        if (!result.exec({kApplicationId, locationId, step.timeStep, QString(), indicator,
                                   step.alarm ? 1.0 : 0.0}))
             return false;
         for (const QString& t : step.typesInAlarm)
-            if (!type.execPrepared({kApplicationId, locationId, step.timeStep, t}))
+            if (!type.exec({kApplicationId, locationId, step.timeStep, t}))
                 return false;
     }
     return tx.commit();
@@ -106,10 +107,11 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
         return false;
     }
 
-    Query q(db);
+    // One read of the window's samples, in time order.
+    RowStream q(db);
     // Rows are grouped by their minute as the database gives it (the stored
     // text), so that a step is told from the next without reading every date.
-    if (!q.exec(QStringLiteral("SELECT ") + minuteSql(db.engine(), QStringLiteral("ANALYSIS_SAMPLES_EDS.TIME_STEP")) +
+    if (!q.prepare(QStringLiteral("SELECT ") + minuteSql(db.engine(), QStringLiteral("ANALYSIS_SAMPLES_EDS.TIME_STEP")) +
                 QStringLiteral(", ANALYSIS_SAMPLES_EDS.PARAMETER_ID, "
                                 "ANALYSIS_SAMPLES_EDS.PARAMETER_TYPE_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
                                 "SETPOINT_LO, SETPOINT_HI "
@@ -117,8 +119,8 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
                                 "WHERE ANALYSIS_SAMPLES_EDS.LOCATION_ID = ? "
                                 "AND ANALYSIS_SAMPLES_EDS.TIME_STEP >= ? AND ANALYSIS_SAMPLES_EDS.TIME_STEP <= ? "
                                 "AND ANALYSIS_SAMPLES_EDS.PARAMETER_ID = PARAMETERS.PARAMETER_ID "
-                                "ORDER BY ANALYSIS_SAMPLES_EDS.TIME_STEP, ANALYSIS_SAMPLES_EDS.PARAMETER_ID"),
-                {locationId, windowStart, windowEnd})) {
+                                "ORDER BY ANALYSIS_SAMPLES_EDS.TIME_STEP, ANALYSIS_SAMPLES_EDS.PARAMETER_ID"))
+        || !q.exec({locationId, windowStart, windowEnd})) {
         ShowSystemMessage(ctx, db.lastError().text, kBad);
         return false;
     }
@@ -151,7 +153,7 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
         }
         if (!error.isEmpty())
             break;
-        yieldEvents();
+        yieldEventsIfDue();
         if (ctx.abortFlag) {
             aborted = true;
             break;
