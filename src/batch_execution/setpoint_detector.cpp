@@ -1,6 +1,7 @@
 #include "batch_execution/setpoint_detector.h"
 
 #include "batch_execution/results_archive.h"
+#include "batch_execution/sample_time.h"
 #include "batch_execution/status_line.h"
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
@@ -29,7 +30,7 @@ const QString kNoParameterTypeText = QStringLiteral("Invalid use of Null");
 // The outcome of one time step: its minute and the parameter types in alarm,
 // each once, in the order of their first alarm.
 struct StepResult {
-    QDateTime timeStep;
+    QVariant timeStep; // the minute's stored text, or a date-time for another form
     QStringList typesInAlarm;
     bool alarm = false;
 };
@@ -39,6 +40,17 @@ std::optional<double> setpoint(const RowStream& q, int column)
     if (q.isNull(column))
         return std::nullopt;
     return q.real(column);
+}
+
+// A minute in its stored form binds as it is: the text a date-time would be
+// bound as. Another form is read as a date-time first.
+QVariant stepTime(const QString& minute)
+{
+    const bool stored = minute.size() == 19 && minute[4] == u'-' && minute[7] == u'-' && minute[10] == u' '
+        && minute[13] == u':' && minute[16] == u':' && sampleSeconds(QVariant(minute)) >= 0;
+    if (stored)
+        return minute;
+    return dateTimeFromStored(minute);
 }
 
 // Whether the row is in alarm; sets error when its value cannot be compared.
@@ -107,19 +119,19 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
         return false;
     }
 
-    // One read of the window's samples, in time order.
+    // One read of the window's samples in time order: the rows of the tools'
+    // view ANALYSIS_SAMPLES_EDS, joined from its tables so that SQLite walks
+    // the time index instead of sorting the window. Rows are grouped by their
+    // minute as the database gives it (the stored text), so that a step is
+    // told from the next without reading every date.
     RowStream q(db);
-    // Rows are grouped by their minute as the database gives it (the stored
-    // text), so that a step is told from the next without reading every date.
-    if (!q.prepare(QStringLiteral("SELECT ") + minuteSql(db.engine(), QStringLiteral("ANALYSIS_SAMPLES_EDS.TIME_STEP")) +
-                QStringLiteral(", ANALYSIS_SAMPLES_EDS.PARAMETER_ID, "
-                                "ANALYSIS_SAMPLES_EDS.PARAMETER_TYPE_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
-                                "SETPOINT_LO, SETPOINT_HI "
-                                "FROM ANALYSIS_SAMPLES_EDS, PARAMETERS "
-                                "WHERE ANALYSIS_SAMPLES_EDS.LOCATION_ID = ? "
-                                "AND ANALYSIS_SAMPLES_EDS.TIME_STEP >= ? AND ANALYSIS_SAMPLES_EDS.TIME_STEP <= ? "
-                                "AND ANALYSIS_SAMPLES_EDS.PARAMETER_ID = PARAMETERS.PARAMETER_ID "
-                                "ORDER BY ANALYSIS_SAMPLES_EDS.TIME_STEP, ANALYSIS_SAMPLES_EDS.PARAMETER_ID"))
+    if (!q.prepare(QStringLiteral("SELECT ") + minuteSql(db.engine(), QStringLiteral("S.TIME_STEP"))
+                   + QStringLiteral(", S.PARAMETER_ID, P.PARAMETER_TYPE_ID, S.SAMPLE_VALUE, S.SAMPLE_QUALITY, "
+                                    "P.SETPOINT_LO, P.SETPOINT_HI "
+                                    "FROM ANALYSIS_SAMPLES S CROSS JOIN LOCATION_PARAMETERS LP CROSS JOIN PARAMETERS P "
+                                    "WHERE LP.PARAMETER_ID = S.PARAMETER_ID AND P.PARAMETER_ID = S.PARAMETER_ID "
+                                    "AND LP.LOCATION_ID = ? AND S.TIME_STEP >= ? AND S.TIME_STEP <= ? "
+                                    "ORDER BY S.TIME_STEP, S.PARAMETER_ID"))
         || !q.exec({locationId, windowStart, windowEnd})) {
         ShowSystemMessage(ctx, db.lastError().text, kBad);
         return false;
@@ -139,7 +151,7 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
         if (!any || minute != currentMinute) {
             if (any)
                 steps.append(current);
-            current = {dateTimeFromStored(minute), {}, false};
+            current = {stepTime(minute), {}, false};
             currentMinute = minute;
         }
         any = true;
