@@ -143,16 +143,20 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
     QList<StepResult> steps;
     StepResult current;
     QString currentMinute;
+    QByteArray currentBytes; // the same, for comparing a row's minute without making a text of it
     bool any = false;
     QString error;
     bool aborted = false;
     while (q.next()) {
-        const QString minute = q.text(0);
-        if (!any || minute != currentMinute) {
-            if (any)
-                steps.append(current);
-            current = {stepTime(minute), {}, false};
-            currentMinute = minute;
+        if (!any || !q.equals(0, currentBytes.constData())) {
+            const QString minute = q.text(0);
+            if (!any || minute != currentMinute) {
+                if (any)
+                    steps.append(current);
+                current = {stepTime(minute), {}, false};
+                currentMinute = minute;
+                currentBytes = minute.toUtf8();
+            }
         }
         any = true;
         if (rowInAlarm(ctx, q, error)) {

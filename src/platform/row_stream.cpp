@@ -221,7 +221,7 @@ bool RowStream::equals(int column, const char* wanted) const
 {
     if (m_sqlite)
         return m_sqlite->equals(column, wanted);
-    return !m_query->isNull(column) && m_query->text(column) == QLatin1String(wanted);
+    return !m_query->isNull(column) && m_query->text(column) == QString::fromUtf8(wanted);
 }
 
 } // namespace vestra

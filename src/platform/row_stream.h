@@ -38,7 +38,8 @@ public:
     bool isNull(int column) const;
     QString text(int column) const;
     double real(int column) const;
-    // Whether a column holds exactly the given (ASCII) text, without making a QString.
+    // Whether a column holds exactly the given UTF-8 text (NULL never does),
+    // without making a QString on SQLite.
     bool equals(int column, const char* text) const;
 
     const DbError& lastError() const { return m_db.lastError(); }
