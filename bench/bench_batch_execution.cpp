@@ -1,8 +1,10 @@
 // Times the execution of a whole batch with the built-in setpoint detector on
 // a SQLite file: 3 event starts x 10 contaminants x 5 event profiles plus the
 // baseline run (151 runs) over 30 days of 2-minute data for 10 parameters.
-// Then times the archive step alone on runs of the same size. Run by hand from
-// a Release build:
+// Then times the archive step alone on runs of the same size. The same batch
+// runs on PostgreSQL when VESTRA_TEST_PG (and its _USER and _PASSWORD) name a
+// reachable server, as scripts/test sets them; otherwise its line says
+// skipped. Run by hand from a Release build:
 //   build-rel/bench/bench_batch_execution [folder]
 #include "batch_execution/batch_runner.h"
 #include "batch_execution/results_archive.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <cstdio>
 
 using namespace vestra;
@@ -104,6 +107,67 @@ double archiveMsPerRun(AppContext& ctx, int repeats)
     return archiving / 1e6 / repeats;
 }
 
+// The whole batch, timed, and what it archived.
+struct Timed {
+    bool ok = false;
+    double seconds = 0;
+    int runs = 0;
+    qint64 rows = 0;
+};
+
+Timed timeBatch(AppContext& ctx, Database& db)
+{
+    Timed t;
+    QElapsedTimer timer;
+    timer.start();
+    t.ok = SubmitBatch(ctx, QStringLiteral("B1"), QStringLiteral("L1"), QStringLiteral("Setpoint Algorithm"), kFirstDay,
+                       kFirstDay.addDays(kDays).addSecs(-60), kPollingMinutes);
+    t.seconds = timer.nsecsElapsed() / 1e9;
+    Query q(db);
+    q.exec(QStringLiteral("SELECT COUNT(DISTINCT RUN_ID), COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE"));
+    q.next();
+    t.runs = q.value(0).toInt();
+    t.rows = q.value(1).toLongLong();
+    return t;
+}
+
+// The batch on a fresh PostgreSQL database; runs per second, or -1 when no
+// server is given (-2 when it fails).
+double postgresRunsPerSecond(AppContext& ctx)
+{
+    const QString server = qEnvironmentVariable("VESTRA_TEST_PG");
+    const QString user = qEnvironmentVariable("VESTRA_TEST_PG_USER");
+    const QString password = qEnvironmentVariable("VESTRA_TEST_PG_PASSWORD");
+    if (server.isEmpty())
+        return -1;
+    const QString name = QStringLiteral("bench_batch_execution");
+    {
+        Database admin;
+        if (!admin.open(connectStringFor(server), user, password)) {
+            fail(admin, "open server");
+            return -2;
+        }
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        if (!admin.exec(QStringLiteral("CREATE DATABASE ") + name)) {
+            fail(admin, "create database");
+            return -2;
+        }
+    }
+    QUrl url(server);
+    url.setPath(QLatin1Char('/') + name);
+    Database db;
+    if (!db.open(connectStringFor(url.toString()), user, password) || !ensureSchema(db) || !seed(db)) {
+        fail(db, "postgresql");
+        return -2;
+    }
+    ctx.sharedConnection = &db;
+    const Timed batch = timeBatch(ctx, db);
+    ctx.sharedConnection = nullptr;
+    std::printf("runs_archived_postgresql: %d\n", batch.runs);
+    std::printf("batch_s_postgresql: %.2f\n", batch.seconds);
+    return batch.ok ? batch.runs / batch.seconds : -2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,20 +190,21 @@ int main(int argc, char** argv)
         return 1;
     std::printf("seed_s: %.2f\n", timer.nsecsElapsed() / 1e9);
 
-    timer.restart();
-    const bool ok = SubmitBatch(ctx, QStringLiteral("B1"), QStringLiteral("L1"), QStringLiteral("Setpoint Algorithm"),
-                                kFirstDay, kFirstDay.addDays(kDays).addSecs(-60), kPollingMinutes);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    Query q(db);
-    q.exec(QStringLiteral("SELECT COUNT(DISTINCT RUN_ID), COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE"));
-    q.next();
-    const int runs = q.value(0).toInt();
-    std::printf("result: %s\n", ok ? "True" : "False");
-    std::printf("runs_archived: %d\n", runs);
-    std::printf("archive_rows: %lld\n", q.value(1).toLongLong());
-    q.finish();
-    std::printf("batch_s: %.2f\n", seconds);
+    const Timed batch = timeBatch(ctx, db);
+    std::printf("result: %s\n", batch.ok ? "True" : "False");
+    std::printf("runs_archived: %d\n", batch.runs);
+    std::printf("archive_rows: %lld\n", batch.rows);
+    std::printf("batch_s: %.2f\n", batch.seconds);
     std::printf("archive_ms_per_run: %.2f\n", archiveMsPerRun(ctx, 20));
-    std::printf("runs_per_s: %.2f\n", runs / seconds);
-    return ok ? 0 : 1;
+    std::printf("runs_per_s: %.2f\n", batch.runs / batch.seconds);
+    std::fflush(stdout);
+
+    const double postgres = postgresRunsPerSecond(ctx);
+    if (postgres == -1)
+        std::printf("runs_per_s_postgresql: skipped (no server)\n");
+    else if (postgres < 0)
+        std::printf("runs_per_s_postgresql: failed\n");
+    else
+        std::printf("runs_per_s_postgresql: %.2f\n", postgres);
+    return batch.ok && postgres != -2 ? 0 : 1;
 }

@@ -7,7 +7,10 @@
 #include "foundation/utilities.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
+#include "platform/row_stream.h"
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace vestra {
@@ -90,6 +93,11 @@ struct PostingReport {
         if (!options.failureText)
             yieldEvents();
     }
+    void yieldIfDue() const
+    {
+        if (!options.failureText)
+            yieldEventsIfDue();
+    }
 };
 
 bool hasReading(const QString& value)
@@ -166,7 +174,7 @@ public:
             return false;
         // Grid steps without readings before this one.
         while (m_grid < minute) {
-            m_report.yield();
+            m_report.yieldIfDue();
             if (m_ctx.batchExecuting && m_ctx.abortFlag && !m_report.options.failureText)
                 return false;
             for (int i = 0; i < int(m_entries.size()); ++i)
@@ -203,8 +211,14 @@ public:
     // Ends the walk after the last reading (the grid stops at its last step).
     bool finish() { return !m_open || closeStep(false); }
 
-    void reserve(size_t rows) { m_output.reserve(rows); }
+    // The rows of the steps already complete, which no later reading changes.
     std::vector<Sample>& output() { return m_output; }
+    size_t finishedRows() const { return m_open ? m_stepBegin : m_output.size(); }
+    void dropFinished(size_t count)
+    {
+        m_output.erase(m_output.begin(), m_output.begin() + std::ptrdiff_t(count));
+        m_stepBegin = m_open ? m_stepBegin - count : 0;
+    }
 
 private:
     struct Entry {
@@ -257,42 +271,173 @@ private:
     bool m_open = false; // a grid step with readings is being filled
 };
 
-// Writes the samples, kRowsPerInsert to a statement. Runs inside the
-// caller's transaction.
-bool writeSamples(Database& db, const std::vector<Sample>& rows, const QStringList& parameters)
-{
-    auto statement = [](size_t count) {
-        QString sql = QString::fromLatin1(kInsertSamplesSql);
+// Writes the posted samples as the walk completes them, inside the caller's
+// transaction: on SQLite one prepared row statement, on a server
+// kRowsPerInsert rows to a statement, which saves most of the cost of a
+// statement per row there.
+class SampleWriter {
+public:
+    SampleWriter(Database& db, const QStringList& parameters)
+        : m_db(db), m_parameters(parameters), m_row(db), m_full(db)
+    {
+    }
+
+    bool write(const std::vector<Sample>& rows, size_t count)
+    {
+        if (count && !m_written) {
+            m_first = rows.front().time;
+            m_last = m_first;
+        }
         for (size_t i = 0; i < count; ++i)
-            sql += i ? QStringLiteral(", (?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?)");
-        return sql;
-    };
-    Query full(db);
-    if (rows.size() >= size_t(kRowsPerInsert) && !full.prepare(statement(kRowsPerInsert)))
-        return false;
-    QVariantList values;
-    values.reserve(kRowsPerInsert * 5);
+            m_last = std::max(m_last, rows[i].time);
+        m_written += count;
+        return m_db.engine() == Engine::SQLite ? writeRows(rows, count) : writeStatements(rows, count);
+    }
+
+    size_t written() const { return m_written; }
+    SampleSeconds first() const { return m_first; }
+    SampleSeconds last() const { return m_last; }
+
+private:
     // The rows of a time step share one time: its stored form (what binding
     // the date-time would give) is made once.
-    SampleSeconds time = -1;
-    QString timeText;
-    for (size_t begin = 0; begin < rows.size(); begin += kRowsPerInsert) {
-        const size_t end = std::min(rows.size(), begin + kRowsPerInsert);
-        values.clear();
-        for (size_t i = begin; i < end; ++i) {
-            const Sample& row = rows[i];
-            if (row.time != time) {
-                time = row.time;
-                timeText = storedDateTimeText(sampleBindable(time));
-            }
-            values << parameters[row.parameter] << timeText << row.value << row.quality << row.status;
+    const QString& timeText(SampleSeconds time)
+    {
+        if (time != m_time) {
+            m_time = time;
+            m_timeText = storedDateTimeText(sampleBindable(time));
         }
-        if (end - begin == size_t(kRowsPerInsert) ? !full.execPrepared(values)
-                                                  : !db.exec(statement(end - begin), values))
-            return false;
+        return m_timeText;
     }
-    return true;
-}
+
+    bool writeRows(const std::vector<Sample>& rows, size_t count)
+    {
+        if (!m_prepared) {
+            m_prepared = true;
+            if (!m_row.prepare(QString::fromLatin1(kInsertSamplesSql) + QStringLiteral("(?, ?, ?, ?, ?)")))
+                return false;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const Sample& row = rows[i];
+            if (!m_row.exec({m_parameters[row.parameter], timeText(row.time), row.value, row.quality, row.status}))
+                return false;
+        }
+        return true;
+    }
+
+    bool writeStatements(const std::vector<Sample>& rows, size_t count)
+    {
+        auto statement = [](size_t n) {
+            QString sql = QString::fromLatin1(kInsertSamplesSql);
+            for (size_t i = 0; i < n; ++i)
+                sql += i ? QStringLiteral(", (?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?)");
+            return sql;
+        };
+        QVariantList values;
+        values.reserve(kRowsPerInsert * 5);
+        for (size_t begin = 0; begin < count; begin += kRowsPerInsert) {
+            const size_t end = std::min(count, begin + kRowsPerInsert);
+            values.clear();
+            for (size_t i = begin; i < end; ++i) {
+                const Sample& row = rows[i];
+                values << m_parameters[row.parameter] << timeText(row.time) << row.value << row.quality
+                       << row.status;
+            }
+            if (end - begin == size_t(kRowsPerInsert)) {
+                if (!m_prepared) {
+                    m_prepared = true;
+                    if (!m_full.prepare(statement(kRowsPerInsert)))
+                        return false;
+                }
+                if (!m_full.execPrepared(values))
+                    return false;
+            } else if (!m_db.exec(statement(end - begin), values)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    Database& m_db;
+    const QStringList& m_parameters;
+    RowStream m_row;
+    Query m_full;
+    bool m_prepared = false;
+    SampleSeconds m_time = -1;
+    QString m_timeText;
+    size_t m_written = 0;
+    SampleSeconds m_first = -1;
+    SampleSeconds m_last = -1;
+};
+
+// The readings of one parameter in time order: the rows with a reading, and
+// the rows without one that carry an event status to spread. On SQLite they
+// stream from the key while the walk goes on; a server connection runs one
+// statement at a time, so there each parameter is read whole before the walk.
+class ParameterReadings {
+public:
+    explicit ParameterReadings(Database& db) : m_stream(db), m_streaming(db.engine() == Engine::SQLite) {}
+
+    // Runs the read and moves to the first row kept; false on failure.
+    bool open(const QString& sql, const QString& parameter, const QDateTime& from, const QDateTime& to)
+    {
+        if (!m_stream.prepare(sql) || !m_stream.exec({parameter, from, to}))
+            return false;
+        if (!m_streaming) {
+            std::optional<Sample> row;
+            while ((row = readKept()))
+                m_rows.push_back(std::move(*row));
+            m_stream.finish();
+        }
+        return advance();
+    }
+
+    // Whether the parameter has rows in the range, kept or not.
+    bool any() const { return m_any; }
+    void setIndex(int index) { m_index = index; }
+    const std::optional<Sample>& head() const { return m_head; }
+
+    // Hands out the row at the head and moves on; false on failure.
+    bool take(std::vector<Sample>& into)
+    {
+        m_head->parameter = m_index;
+        into.push_back(std::move(*m_head));
+        return advance();
+    }
+
+private:
+    std::optional<Sample> readKept()
+    {
+        while (m_stream.next()) {
+            m_any = true;
+            Sample row{m_index, sampleSeconds(QVariant(m_stream.text(0))), m_stream.text(1), m_stream.text(2),
+                       m_stream.text(3)};
+            if (hasReading(row.value) || row.status == kEventText || row.status == kBadDataText)
+                return row;
+        }
+        return std::nullopt;
+    }
+
+    bool advance()
+    {
+        if (!m_streaming) {
+            m_head.reset();
+            if (m_next < m_rows.size())
+                m_head = std::move(m_rows[m_next++]);
+            return true;
+        }
+        m_head = readKept();
+        return !m_stream.failed();
+    }
+
+    RowStream m_stream;
+    const bool m_streaming;
+    bool m_any = false;
+    int m_index = 0;
+    std::optional<Sample> m_head;
+    std::vector<Sample> m_rows; // read whole
+    size_t m_next = 0;
+};
 
 // '-1' first: its steps then hold no '1' for the second statement to spread.
 bool spreadInDatabase(Database& db)
@@ -388,10 +533,13 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
     const QDateTime from = sampleBindable(sampleSeconds(startDate));
     const QDateTime to = sampleBindable(sampleSeconds(endDate));
 
-    // Every parameter's readings, each read on its own in time order. A row
-    // without a reading is kept only for an event status it may spread.
+    Transaction tx(db);
+    if (!tx.isOpen())
+        return dbFailed();
+    // Every parameter's readings, each read on its own in time order; a
+    // parameter without rows in the range takes no part.
     QStringList parameters;
-    std::vector<std::vector<Sample>> perParameter;
+    std::vector<std::unique_ptr<ParameterReadings>> readings;
     {
         QStringList candidates;
         Query q(db);
@@ -400,25 +548,15 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
             return dbFailed();
         while (q.next())
             candidates << q.text(0);
-        Query rows(db);
-        if (!rows.prepare(QString::fromLatin1(kParameterRowsSql)))
-            return dbFailed();
         for (const QString& parameter : candidates) {
-            if (!rows.execPrepared({parameter, from, to}))
+            auto read = std::make_unique<ParameterReadings>(db);
+            if (!read->open(QString::fromLatin1(kParameterRowsSql), parameter, from, to))
                 return dbFailed();
-            std::vector<Sample> read;
-            while (rows.next()) {
-                Sample row{int(parameters.size()), sampleSeconds(rows.value(0)), rows.text(1), rows.text(2),
-                           rows.text(3)};
-                if (hasReading(row.value) || row.status == kEventText || row.status == kBadDataText)
-                    read.push_back(std::move(row));
-                else if (read.empty())
-                    read.push_back({row.parameter, row.time, {}, {}, {}}); // the parameter has rows
-            }
-            if (read.empty())
+            if (!read->any())
                 continue;
+            read->setIndex(int(parameters.size()));
             parameters << parameter;
-            perParameter.push_back(std::move(read));
+            readings.push_back(std::move(read));
         }
     }
     report.yield();
@@ -428,28 +566,37 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
 
     // The walk, one time step of all parameters at a time: its event status
     // spreads over all its rows before the rows without a reading are dropped.
+    // The rows of the steps it completes are written as it goes, so that
+    // memory stays the same whatever the range.
+    constexpr size_t kRowsPerWrite = 4096;
+    SampleWriter writer(db, parameters);
     GridWalk walk(report, locationId, parameters, pollingRate);
-    {
-        SampleSeconds first = perParameter.front().front().time, last = first;
-        for (const auto& read : perParameter) {
-            first = std::min(first, read.front().time);
-            last = std::max(last, read.back().time);
+    // Whole statements of rows while the walk goes on (a server takes
+    // kRowsPerInsert rows to one), the rest at the end.
+    const auto writeFinished = [&](bool last) {
+        size_t count = walk.finishedRows();
+        if (!last) {
+            if (count < kRowsPerWrite)
+                return true;
+            count -= count % kRowsPerInsert;
         }
-        walk.reserve(size_t((last - first) / (SampleSeconds(pollingRate) * 60) + 2) * parameters.size());
-    }
-    std::vector<size_t> next(perParameter.size(), 0);
+        if (!writer.write(walk.output(), count))
+            return false;
+        walk.dropFinished(count);
+        return true;
+    };
     std::vector<Sample> step;
     for (;;) {
         SampleSeconds time = -1;
-        for (size_t p = 0; p < perParameter.size(); ++p)
-            if (next[p] < perParameter[p].size() && (time < 0 || perParameter[p][next[p]].time < time))
-                time = perParameter[p][next[p]].time;
+        for (const auto& read : readings)
+            if (read->head() && (time < 0 || read->head()->time < time))
+                time = read->head()->time;
         if (time < 0)
             break;
         step.clear();
-        for (size_t p = 0; p < perParameter.size(); ++p)
-            if (next[p] < perParameter[p].size() && perParameter[p][next[p]].time == time)
-                step.push_back(std::move(perParameter[p][next[p]++]));
+        for (const auto& read : readings)
+            if (read->head() && read->head()->time == time && !read->take(step))
+                return dbFailed();
         spreadEventStatus(step, 0, step.size());
         size_t kept = 0;
         for (size_t i = 0; i < step.size(); ++i)
@@ -460,17 +607,17 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
             }
         if (kept && !walk.feed(step, 0, kept))
             return false;
+        if (!writeFinished(false))
+            return dbFailed();
     }
+    readings.clear();
     if (!walk.finish())
         return false;
-    std::vector<Sample>& rows = walk.output();
-    if (rows.empty()) {
+    if (!writeFinished(true))
+        return dbFailed();
+    if (!writer.written()) {
         return report.noData();
     }
-
-    Transaction tx(db);
-    if (!writeSamples(db, rows, parameters))
-        return dbFailed();
     if (byLocation
         && !db.exec(QStringLiteral("UPDATE ANALYSIS_BATCHES SET POLLING_RATE = ? WHERE BATCH_ID = ?"),
                     {QString::number(pollingRate), batchId}))
@@ -478,13 +625,9 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
     if (!takeSnapshot(db) || !tx.commit())
         return dbFailed();
 
-    startDate = sampleDateTime(rows.front().time - rows.front().time % kSecondsPerDay);
-    if (byLocation) {
-        SampleSeconds last = rows.front().time;
-        for (const Sample& row : rows)
-            last = std::max(last, row.time);
-        endDate = sampleDateTime(wholeMinute(last));
-    }
+    startDate = sampleDateTime(writer.first() - writer.first() % kSecondsPerDay);
+    if (byLocation)
+        endDate = sampleDateTime(wholeMinute(writer.last()));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
 #include "platform/dialect.h"
+#include "platform/row_stream.h"
 
 #include <QHash>
 #include <vector>
@@ -266,8 +267,8 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
     samples.finish();
 
     Transaction tx(db);
-    Query mark(db);
-    Query change(db);
+    RowStream mark(db);
+    RowStream change(db);
     if (!mark.prepare(QStringLiteral("UPDATE ") + run.table()
                       + QStringLiteral(" SET EVENT_STATUS = ? WHERE PARAMETER_ID = ? AND TIME_STEP = ?"))
         || !change.prepare(QStringLiteral("UPDATE ") + run.table()
@@ -275,8 +276,8 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
                                             "WHERE PARAMETER_ID = ? AND TIME_STEP = ?")))
         return run.dbError();
     for (const Update& u : updates) {
-        const bool ok = u.value ? change.execPrepared({*u.value, kEventText, u.parameter, sampleBindable(u.time)})
-                                : mark.execPrepared({kEventText, u.parameter, sampleBindable(u.time)});
+        const bool ok = u.value ? change.exec({*u.value, kEventText, u.parameter, sampleBindable(u.time)})
+                                : mark.exec({kEventText, u.parameter, sampleBindable(u.time)});
         if (!ok)
             return run.dbError();
     }

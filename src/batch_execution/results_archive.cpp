@@ -62,6 +62,12 @@ bool writeRelatedParameters(Database& db, const QString& runId, const QMap<QStri
     return true;
 }
 
+// EVENT_STATUS of an archived step: '-1' where a sample of the step is
+// marked '-1', else '1' where one is marked '1', else '0'.
+const char* const kEventStatusSql =
+    "CASE WHEN TIME_STEP IN (SELECT TIME_STEP FROM ANALYSIS_SAMPLES WHERE EVENT_STATUS = ?) THEN ? "
+    "WHEN TIME_STEP IN (SELECT TIME_STEP FROM ANALYSIS_SAMPLES WHERE EVENT_STATUS = ?) THEN ? ELSE ? END";
+
 // EVENT_STATUS of the run's archived steps: '0', then '1' where a sample of
 // the step is marked '1', then '-1' where one is marked '-1' ('-1' wins).
 bool markEventStatus(Database& db, const QString& runId)
@@ -123,11 +129,23 @@ ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QSt
     Transaction tx(db);
     if (!tx.isOpen())
         return failed();
+    // A run without earlier archive rows gets its event status as its rows
+    // are copied; otherwise the marking below covers the earlier rows too.
+    Query earlier(db);
+    if (!earlier.exec(QStringLiteral("SELECT 1 FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = ? LIMIT 1"), {runId}))
+        return failed();
+    const bool markAfter = earlier.next();
+    earlier.finish();
     if (!db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, APPLICATION_ID, LOCATION_ID, "
-                                "TIME_STEP, ANALYSIS_COMMENTS, DETECTION_INDICATOR, DETECTION_PROBABILITY, RUN_DATE) "
+                                "TIME_STEP, ANALYSIS_COMMENTS, DETECTION_INDICATOR, DETECTION_PROBABILITY, RUN_DATE, "
+                                "EVENT_STATUS) "
                                 "SELECT ?, ?, APPLICATION_ID, LOCATION_ID, TIME_STEP, ANALYSIS_COMMENTS, "
-                                "DETECTION_INDICATOR, DETECTION_PROBABILITY, ? FROM ANALYSIS_RESULTS"),
-                 {batchId, runId, nowToTheSecond()}))
+                                "DETECTION_INDICATOR, DETECTION_PROBABILITY, ?, ")
+                     + (markAfter ? QStringLiteral("NULL") : QString::fromLatin1(kEventStatusSql))
+                     + QStringLiteral(" FROM ANALYSIS_RESULTS"),
+                 markAfter ? QVariantList{batchId, runId, nowToTheSecond()}
+                           : QVariantList{batchId, runId, nowToTheSecond(), QStringLiteral("-1"), QStringLiteral("-1"),
+                                          QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")}))
         return failed();
     if (options.archiveParameterTypes &&
         !db.exec(QStringLiteral("INSERT INTO PARAMETER_TYPE_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, APPLICATION_ID, "
@@ -142,7 +160,7 @@ ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QSt
             return failed();
     }
     late = true;
-    if (!markEventStatus(db, runId) || !EmptyResultTables(db) || !tx.commit())
+    if ((markAfter && !markEventStatus(db, runId)) || !EmptyResultTables(db) || !tx.commit())
         return failed();
     outcome.archived = true;
 

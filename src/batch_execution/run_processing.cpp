@@ -6,12 +6,14 @@
 #include "batch_execution/event_simulation.h"
 #include "batch_execution/log_file.h"
 #include "batch_execution/results_archive.h"
+#include "batch_execution/sample_time.h"
 #include "batch_execution/screening.h"
 #include "batch_execution/setpoint_detector.h"
 #include "batch_execution/status_line.h"
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -68,40 +70,133 @@ std::optional<std::pair<QDateTime, QDateTime>> reachableSteps(AppContext& ctx, c
     return std::make_pair(opening.addSecs(-hour), std::max(lastReached, closing).addSecs(hour));
 }
 
+SampleSpans normalized(SampleSpans spans)
+{
+    std::sort(spans.begin(), spans.end());
+    SampleSpans out;
+    for (const auto& [from, to] : spans) {
+        if (from > to)
+            continue;
+        if (!out.empty() && from <= out.back().second + 1)
+            out.back().second = std::max(out.back().second, to);
+        else
+            out.push_back({from, to});
+    }
+    return out;
+}
+
+SampleSpans intersected(const SampleSpans& a, const SampleSpans& b)
+{
+    SampleSpans out;
+    for (const auto& [from, to] : a)
+        for (const auto& [otherFrom, otherTo] : b)
+            out.push_back({std::max(from, otherFrom), std::min(to, otherTo)});
+    return normalized(std::move(out));
+}
+
+// The times of a that b does not cover; b in order.
+SampleSpans without(const SampleSpans& a, const SampleSpans& b)
+{
+    SampleSpans out;
+    for (const auto& [from, to] : a) {
+        SampleSeconds rest = from;
+        for (const auto& [otherFrom, otherTo] : b) {
+            if (otherTo < rest || otherFrom > to)
+                continue;
+            if (otherFrom > rest)
+                out.push_back({rest, otherFrom - 1});
+            rest = std::max(rest, otherTo + 1);
+        }
+        if (rest <= to)
+            out.push_back({rest, to});
+    }
+    return normalized(std::move(out));
+}
+
+const QString kSnapshotInsert = QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, "
+                                               "SAMPLE_QUALITY, EVENT_STATUS) "
+                                               "SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, ? "
+                                               "FROM ANALYSIS_SAMPLE_BASE");
+
+// Brings ANALYSIS_SAMPLES from the steps it holds after the previous event
+// run to the target steps: the steps the previous event marked, and the steps
+// not wanted any more, go; the steps missing come from the snapshot. Rows are
+// told by their time steps only, so that whatever the snapshot holds at a step
+// comes back exactly.
+bool restoreHeldSteps(Database& db, const SampleSpans& held, const SampleSpans& target)
+{
+    Query marked(db);
+    if (!marked.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLES "
+                                    "WHERE EVENT_STATUS IS NULL OR EVENT_STATUS <> ?"),
+                     {QStringLiteral("0")}))
+        return false;
+    SampleSpans pristine = held;
+    if (marked.next() && !marked.isNull(0))
+        pristine = without(held, {{sampleSeconds(marked.value(0)), sampleSeconds(marked.value(1))}});
+    marked.finish();
+    const SampleSpans kept = intersected(pristine, target);
+    for (const auto& [from, to] : without(held, kept))
+        if (!db.exec(QStringLiteral("DELETE FROM ANALYSIS_SAMPLES WHERE TIME_STEP >= ? AND TIME_STEP <= ?"),
+                     {sampleBindable(from), sampleBindable(to)}))
+            return false;
+    for (const auto& [from, to] : without(target, kept))
+        if (!db.exec(kSnapshotInsert + QStringLiteral(" WHERE TIME_STEP >= ? AND TIME_STEP <= ?"),
+                     {QStringLiteral("0"), sampleBindable(from), sampleBindable(to)}))
+            return false;
+    return true;
+}
+
 // The run starts from the baseline snapshot with every event mark cleared,
 // with nothing left in the result tables by a run that did not finish. An
 // event run takes the steps it can reach, and the snapshot's first and last
-// steps, which bound its screening window.
-bool reloadSnapshot(AppContext& ctx, const BatchExecution& batch, const BatchRun& run)
+// steps, which bound its screening window; reloaded tells those steps (none
+// when the run takes the whole snapshot).
+bool reloadSnapshot(AppContext& ctx, const BatchExecution& batch, const BatchRun& run,
+                    const std::optional<SampleSpans>& held, std::optional<SampleSpans>& reloaded)
 {
     Database& db = ctx.db();
     bool failed = false;
     const auto reach = run.baseline ? std::nullopt : reachableSteps(ctx, batch, run, failed);
     if (failed)
         return false;
-    const QString insert = QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, "
-                                          "SAMPLE_QUALITY, EVENT_STATUS) "
-                                          "SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, ? "
-                                          "FROM ANALYSIS_SAMPLE_BASE");
     Transaction tx(db);
-    if (!tx.isOpen() || !EmptyResultTables(db) || !db.exec(QStringLiteral("DELETE FROM ANALYSIS_SAMPLES")))
+    if (!tx.isOpen() || !EmptyResultTables(db))
         return false;
-    if (run.baseline)
-        return tx.commit();
-    if (!reach)
-        return db.exec(insert, {QStringLiteral("0")}) && tx.commit();
+    if (!reach || !held) {
+        if (!db.exec(QStringLiteral("DELETE FROM ANALYSIS_SAMPLES")))
+            return false;
+        if (run.baseline)
+            return tx.commit();
+        if (!reach)
+            return db.exec(kSnapshotInsert, {QStringLiteral("0")}) && tx.commit();
+    }
     Query bounds(db);
     if (!bounds.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLE_BASE")))
         return false;
     const QDateTime first = bounds.next() ? bounds.dateTime(0) : QDateTime();
     const QDateTime last = bounds.dateTime(1);
     bounds.finish();
+    SampleSpans target = {{sampleSeconds(reach->first), sampleSeconds(reach->second)}};
+    if (first.isValid())
+        target.insert(target.end(), {{sampleSeconds(first), sampleSeconds(first)},
+                                     {sampleSeconds(last), sampleSeconds(last)}});
+    reloaded = normalized(std::move(target));
+    if (held)
+        return restoreHeldSteps(db, *held, *reloaded) && tx.commit();
     const QVariantList range = {QStringLiteral("0"), reach->first, reach->second};
-    return db.exec(insert + QStringLiteral(" WHERE TIME_STEP >= ? AND TIME_STEP <= ?"), range)
-        && db.exec(insert + QStringLiteral(" WHERE (TIME_STEP = ? OR TIME_STEP = ?) "
-                                           "AND (TIME_STEP < ? OR TIME_STEP > ?)"),
+    return db.exec(kSnapshotInsert + QStringLiteral(" WHERE TIME_STEP >= ? AND TIME_STEP <= ?"), range)
+        && db.exec(kSnapshotInsert + QStringLiteral(" WHERE (TIME_STEP = ? OR TIME_STEP = ?) "
+                                                    "AND (TIME_STEP < ? OR TIME_STEP > ?)"),
                    QVariantList{QStringLiteral("0"), first, last, reach->first, reach->second})
         && tx.commit();
+}
+
+// The steps left by the cut to the window (strictly inside it).
+SampleSpans cutSteps(const SampleSpans& steps, const QDateTime& windowStart, const QDateTime& windowEnd)
+{
+    if (!windowStart.isValid() || !windowEnd.isValid())
+        return {};
+    return intersected(steps, {{sampleSeconds(windowStart) + 1, sampleSeconds(windowEnd) - 1}});
 }
 
 // Keeps only the samples strictly inside the window; a window without an end
@@ -178,7 +273,10 @@ bool analyseBuiltIn(AppContext& ctx, const BatchExecution& batch, const BatchRun
 bool ProcessRun(AppContext& ctx, BatchExecution& batch, const BatchRun& run)
 {
     Database& db = ctx.db();
-    if (!reloadSnapshot(ctx, batch, run))
+    // Whatever fails below leaves the samples unknown.
+    const std::optional<SampleSpans> held = std::exchange(batch.heldSteps, std::nullopt);
+    std::optional<SampleSpans> reloaded;
+    if (!reloadSnapshot(ctx, batch, run, held, reloaded))
         return runFailed(ctx, batch, db.lastError().text);
 
     QDateTime windowStart;
@@ -204,6 +302,8 @@ bool ProcessRun(AppContext& ctx, BatchExecution& batch, const BatchRun& run)
         }
         if (!cutToWindow(db, windowStart, windowEnd))
             return runFailed(ctx, batch, db.lastError().text);
+        if (reloaded)
+            batch.heldSteps = cutSteps(*reloaded, windowStart, windowEnd);
     }
 
     if (!batch.configFileName.isEmpty())

@@ -2,10 +2,17 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace vestra {
 
 struct AppContext;
+
+// Closed ranges of sample times in whole seconds (see sample_time.h), in
+// order, apart from each other.
+using SampleSpans = std::vector<std::pair<qint64, qint64>>;
 
 // The batch as the runner executes it: its keys, the first and last posted
 // time steps, and the EDS configuration file (empty name and path for the
@@ -18,6 +25,12 @@ struct BatchExecution {
     qint16 pollingRate = 0;
     QString configFileName;
     QString configFilePath;
+    // The time steps of the baseline snapshot that ANALYSIS_SAMPLES holds
+    // after an event run of this execution, whose rows differ from the
+    // snapshot's only where the event marked them: the next event run then
+    // restores only what differs. None when not known: the next event run
+    // reloads the snapshot whole.
+    std::optional<SampleSpans> heldSteps;
 };
 
 // One row of the run list.

@@ -1,12 +1,14 @@
 #include "batch_execution/setpoint_detector.h"
 
 #include "batch_execution/results_archive.h"
+#include "batch_execution/sample_time.h"
 #include "batch_execution/status_line.h"
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
 #include "platform/database.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
+#include "platform/row_stream.h"
 
 #include <QList>
 #include <QStringList>
@@ -28,20 +30,31 @@ const QString kNoParameterTypeText = QStringLiteral("Invalid use of Null");
 // The outcome of one time step: its minute and the parameter types in alarm,
 // each once, in the order of their first alarm.
 struct StepResult {
-    QDateTime timeStep;
+    QVariant timeStep; // the minute's stored text, or a date-time for another form
     QStringList typesInAlarm;
     bool alarm = false;
 };
 
-std::optional<double> setpoint(const Query& q, int column)
+std::optional<double> setpoint(const RowStream& q, int column)
 {
     if (q.isNull(column))
         return std::nullopt;
     return q.real(column);
 }
 
+// A minute in its stored form binds as it is: the text a date-time would be
+// bound as. Another form is read as a date-time first.
+QVariant stepTime(const QString& minute)
+{
+    const bool stored = minute.size() == 19 && minute[4] == u'-' && minute[7] == u'-' && minute[10] == u' '
+        && minute[13] == u':' && minute[16] == u':' && sampleSeconds(QVariant(minute)) >= 0;
+    if (stored)
+        return minute;
+    return dateTimeFromStored(minute);
+}
+
 // Whether the row is in alarm; sets error when its value cannot be compared.
-bool rowInAlarm(AppContext& ctx, const Query& q, QString& error)
+bool rowInAlarm(AppContext& ctx, const RowStream& q, QString& error)
 {
     const QString value = q.text(3).trimmed();
     if (value.isEmpty())
@@ -74,8 +87,8 @@ bool writeSteps(Database& db, const QString& locationId, const QList<StepResult>
     Transaction tx(db);
     if (!tx.isOpen())
         return false;
-    Query result(db);
-    Query type(db);
+    RowStream result(db);
+    RowStream type(db);
     if (!result.prepare(QStringLiteral("INSERT INTO ANALYSIS_RESULTS (APPLICATION_ID, LOCATION_ID, TIME_STEP, "
                                        "ANALYSIS_COMMENTS, DETECTION_INDICATOR, DETECTION_PROBABILITY) "
                                        "VALUES (?, ?, ?, ?, ?, ?)")) ||
@@ -83,11 +96,11 @@ bool writeSteps(Database& db, const QString& locationId, const QList<StepResult>
         return false;
     for (const StepResult& step : steps) {
         const QString indicator = step.alarm ? QStringLiteral("1") : QStringLiteral("0");
-        if (!result.execPrepared({kApplicationId, locationId, step.timeStep, QString(), indicator,
+        if (!result.exec({kApplicationId, locationId, step.timeStep, QString(), indicator,
                                   step.alarm ? 1.0 : 0.0}))
             return false;
         for (const QString& t : step.typesInAlarm)
-            if (!type.execPrepared({kApplicationId, locationId, step.timeStep, t}))
+            if (!type.exec({kApplicationId, locationId, step.timeStep, t}))
                 return false;
     }
     return tx.commit();
@@ -106,19 +119,20 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
         return false;
     }
 
-    Query q(db);
-    // Rows are grouped by their minute as the database gives it (the stored
-    // text), so that a step is told from the next without reading every date.
-    if (!q.exec(QStringLiteral("SELECT ") + minuteSql(db.engine(), QStringLiteral("ANALYSIS_SAMPLES_EDS.TIME_STEP")) +
-                QStringLiteral(", ANALYSIS_SAMPLES_EDS.PARAMETER_ID, "
-                                "ANALYSIS_SAMPLES_EDS.PARAMETER_TYPE_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
-                                "SETPOINT_LO, SETPOINT_HI "
-                                "FROM ANALYSIS_SAMPLES_EDS, PARAMETERS "
-                                "WHERE ANALYSIS_SAMPLES_EDS.LOCATION_ID = ? "
-                                "AND ANALYSIS_SAMPLES_EDS.TIME_STEP >= ? AND ANALYSIS_SAMPLES_EDS.TIME_STEP <= ? "
-                                "AND ANALYSIS_SAMPLES_EDS.PARAMETER_ID = PARAMETERS.PARAMETER_ID "
-                                "ORDER BY ANALYSIS_SAMPLES_EDS.TIME_STEP, ANALYSIS_SAMPLES_EDS.PARAMETER_ID"),
-                {locationId, windowStart, windowEnd})) {
+    // One read of the window's samples in time order: the rows of the tools'
+    // view ANALYSIS_SAMPLES_EDS, joined from its tables so that SQLite walks
+    // the time index instead of sorting the window. Rows are grouped by their
+    // minute as the database gives it (the stored text), so that a step is
+    // told from the next without reading every date.
+    RowStream q(db);
+    if (!q.prepare(QStringLiteral("SELECT ") + minuteSql(db.engine(), QStringLiteral("S.TIME_STEP"))
+                   + QStringLiteral(", S.PARAMETER_ID, P.PARAMETER_TYPE_ID, S.SAMPLE_VALUE, S.SAMPLE_QUALITY, "
+                                    "P.SETPOINT_LO, P.SETPOINT_HI "
+                                    "FROM ANALYSIS_SAMPLES S CROSS JOIN LOCATION_PARAMETERS LP CROSS JOIN PARAMETERS P "
+                                    "WHERE LP.PARAMETER_ID = S.PARAMETER_ID AND P.PARAMETER_ID = S.PARAMETER_ID "
+                                    "AND LP.LOCATION_ID = ? AND S.TIME_STEP >= ? AND S.TIME_STEP <= ? "
+                                    "ORDER BY S.TIME_STEP, S.PARAMETER_ID"))
+        || !q.exec({locationId, windowStart, windowEnd})) {
         ShowSystemMessage(ctx, db.lastError().text, kBad);
         return false;
     }
@@ -129,16 +143,20 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
     QList<StepResult> steps;
     StepResult current;
     QString currentMinute;
+    QByteArray currentBytes; // the same, for comparing a row's minute without making a text of it
     bool any = false;
     QString error;
     bool aborted = false;
     while (q.next()) {
-        const QString minute = q.text(0);
-        if (!any || minute != currentMinute) {
-            if (any)
-                steps.append(current);
-            current = {dateTimeFromStored(minute), {}, false};
-            currentMinute = minute;
+        if (!any || !q.equals(0, currentBytes.constData())) {
+            const QString minute = q.text(0);
+            if (!any || minute != currentMinute) {
+                if (any)
+                    steps.append(current);
+                current = {stepTime(minute), {}, false};
+                currentMinute = minute;
+                currentBytes = minute.toUtf8();
+            }
         }
         any = true;
         if (rowInAlarm(ctx, q, error)) {
@@ -151,7 +169,7 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
         }
         if (!error.isEmpty())
             break;
-        yieldEvents();
+        yieldEventsIfDue();
         if (ctx.abortFlag) {
             aborted = true;
             break;

@@ -1,15 +1,26 @@
 #include "platform/event_yield.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace vestra {
 
 namespace {
+
+constexpr qint64 kYieldIntervalMs = 20;
+
 YieldHook& hook()
 {
     static YieldHook h;
     return h;
 }
+
+QElapsedTimer& sinceLastYield()
+{
+    static QElapsedTimer t;
+    return t;
+}
+
 } // namespace
 
 void yieldEvents()
@@ -20,6 +31,13 @@ void yieldEvents()
     }
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    sinceLastYield().start();
+}
+
+void yieldEventsIfDue()
+{
+    if (hook() || !sinceLastYield().isValid() || sinceLastYield().elapsed() >= kYieldIntervalMs)
+        yieldEvents();
 }
 
 YieldHook setYieldHook(YieldHook h)

@@ -7,6 +7,13 @@ namespace vestra {
 // Lets pending window events run during long work on the user-interface thread.
 void yieldEvents();
 
+// For loops over many rows: yields only when some 20 ms have passed since the
+// last yield, so that a row costs a clock reading instead of a pass of the
+// event loop, while an abort is still seen within a fraction of a second.
+// With a hook installed every call yields, so that tests script a fixed
+// sequence.
+void yieldEventsIfDue();
+
 // Replaces what yieldEvents() does (tests count or script the yields);
 // returns the previous hook. An empty hook restores the default.
 using YieldHook = std::function<void()>;

@@ -4,6 +4,7 @@
 #include "batch_execution/baseline_posting.h"
 #include "batch_execution/batch_runner.h"
 #include "batch_execution/eds_messages.h"
+#include "batch_execution/run_processing.h"
 #include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
@@ -86,6 +87,38 @@ QStringList messagesOnly(const QStringList& log)
     for (const QString& l : log)
         out << l.section(QLatin1Char('|'), 0, 0);
     return out;
+}
+
+// A screening window of 2 days before and 1 after the event, and hourly
+// readings of P_CL and P_PH from 03/09/2010 12:10 am to 03/16/2010 11:10 pm:
+// all '1.5', or (varied) values that move, with one reading marked '1'.
+void addLongBaseline(test::BatchLibrary& lib, bool varied)
+{
+    lib.ctx.settings.EDSStart = 2;
+    lib.ctx.settings.EDSEnd = 1;
+    for (int hour = 48; hour < 240; ++hour)
+        for (const char* parameter : {"P_CL", "P_PH"})
+            QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Baseline_Data VALUES (?, ?, ?, 'Normal', ?)"),
+                                {QString::fromLatin1(parameter),
+                                 QDateTime(QDate(2010, 3, 7), QTime(0, 10)).addSecs(hour * 3600),
+                                 varied ? QString::number(1.2 + hour % 5 / 10.0) : QStringLiteral("1.5"),
+                                 varied && hour == 130 ? "1" : "0"}));
+}
+
+// The rows of a query, each as its columns' texts joined by "|".
+QStringList rowTexts(Database& db, const QString& sql, const QVariantList& values = {})
+{
+    QStringList rows;
+    Query q(db);
+    if (!q.exec(sql, values))
+        return {db.lastError().text};
+    while (q.next()) {
+        QStringList columns;
+        for (int c = 0; c < q.columnCount(); ++c)
+            columns << q.text(c);
+        rows << columns.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 // What an execution did to the page and the context.
@@ -347,12 +380,7 @@ private slots:
         OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
         QLabel status;
         prepare(lib, status);
-        lib.ctx.settings.EDSStart = 2;
-        lib.ctx.settings.EDSEnd = 1;
-        for (int hour = 48; hour < 240; ++hour)
-            for (const char* parameter : {"P_CL", "P_PH"})
-                QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Baseline_Data VALUES (?, ?, '1.5', 'Normal', '0')"),
-                                    {QString::fromLatin1(parameter), QDateTime(QDate(2010, 3, 7), QTime(0, 10)).addSecs(hour * 3600)}));
+        addLongBaseline(lib, false);
         QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"),
                             {{QStringLiteral("1"), {}}, {QStringLiteral("2"), eventStart}}));
         QVERIFY2(SubmitBatch(lib.ctx, QStringLiteral("B1"), QStringLiteral("L1"), QStringLiteral("Setpoint Algorithm"),
@@ -369,6 +397,63 @@ private slots:
         QCOMPARE(q.dateTime(0), first);
         QCOMPARE(q.dateTime(1), last);
         QCOMPARE(q.value(2).toLongLong(), first.secsTo(last) / 3600 + 1);
+    }
+
+    void carriedSnapshot_data() { test::addEngineRows(); }
+
+    // An event run starts from what the run before it left in the data set
+    // and restores only what differs from the snapshot; its data set and its
+    // archived results equal those of the same run started from the snapshot
+    // reloaded whole, wherever its window lies. A baseline run in between
+    // forgets what the data set held.
+    void carriedSnapshot()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        addLongBaseline(lib, true);
+        const QDateTime end(QDate(2010, 3, 16), QTime(23, 59));
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), {}));
+        BatchExecution carried{QStringLiteral("B1"), QStringLiteral("L1"), kStart, end, 60, {}, {}, {}};
+        QDateTime from = kStart, to = end;
+        QVERIFY(PostBaselineDataByInterval(lib.ctx, QStringLiteral("B1"), QStringLiteral("L1"), from, to, false, 60));
+        lib.ctx.currentBatchId = QStringLiteral("B1");
+
+        const auto event = [](int day, int hour, const char* pattern) {
+            BatchRun r;
+            r.eventStart = QDateTime(QDate(2010, 3, day), QTime(hour, 0));
+            r.contaminantId = QStringLiteral("CN");
+            r.concentration = QStringLiteral("5");
+            r.patternId = QString::fromLatin1(pattern);
+            return r;
+        };
+        BatchRun baseline;
+        baseline.baseline = true;
+        const QList<BatchRun> runs = {event(12, 6, "PAT1"), event(12, 6, "PAT2"), event(12, 9, "PAT1"),
+                                      event(9, 6, "PAT3"),  event(16, 12, "PAT2"), event(12, 6, "PAT1"),
+                                      baseline,             event(13, 6, "PAT1"),  event(13, 7, "PAT2")};
+        const QString samples = QStringLiteral("SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
+                                               "EVENT_STATUS FROM ANALYSIS_SAMPLES ORDER BY TIME_STEP, PARAMETER_ID");
+        const QString archived = QStringLiteral("SELECT TIME_STEP, DETECTION_INDICATOR, DETECTION_PROBABILITY, "
+                                                "EVENT_STATUS, RELATED_PARAMETER FROM ANALYSIS_RESULTS_ARCHIVE "
+                                                "WHERE RUN_ID = ? ORDER BY TIME_STEP");
+        for (int i = 0; i < runs.size(); ++i) {
+            BatchRun run = runs[i];
+            BatchExecution fresh = carried; // a posting moves the batch's first and last steps
+            fresh.heldSteps.reset();
+            run.runId = lib.ctx.currentRunId = QStringLiteral("c%1").arg(i);
+            QVERIFY2(ProcessRun(lib.ctx, carried, run), qPrintable(status.text()));
+            QCOMPARE(bool(carried.heldSteps), !run.baseline);
+            const QStringList carriedSamples = rowTexts(lib.db, samples);
+            QVERIFY(!carriedSamples.isEmpty());
+
+            run.runId = lib.ctx.currentRunId = QStringLiteral("f%1").arg(i);
+            QVERIFY2(ProcessRun(lib.ctx, fresh, run), qPrintable(status.text()));
+            QCOMPARE(carriedSamples, rowTexts(lib.db, samples));
+            QCOMPARE(rowTexts(lib.db, archived, {QStringLiteral("c%1").arg(i)}),
+                     rowTexts(lib.db, archived, {QStringLiteral("f%1").arg(i)}));
+        }
     }
 
     // Refusals before any run reaches a tool: the boxes between "started at"
