@@ -110,6 +110,13 @@ QString OpenFileDialog(Dialogs& dialogs, const QString& filter, const QString& t
     return FileNamePart(chosen).isEmpty() ? QString() : chosen;
 }
 
+QString SaveFileDialog(Dialogs& dialogs, const QString& filter, const QString& title,
+                       const QString& defaultExtension)
+{
+    const QString chosen = dialogs.saveFile(filter, title, defaultExtension);
+    return FileNamePart(chosen).isEmpty() ? QString() : chosen;
+}
+
 QString FolderFromFileDialog(Dialogs& dialogs, const QString& title)
 {
     return dialogs.chooseFolder(title);

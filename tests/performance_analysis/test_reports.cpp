@@ -168,6 +168,7 @@ private slots:
                                 "(timesteps)"));
         QCOMPARE(fx.progress.maximum(), 12.0f * 11);
         QVERIFY(fx.progress.shown());
+        QCOMPARE(fx.progress.value(), fx.progress.maximum()); // a written report ends on a full bar
         if (basic == 6) {
             QCOMPARE(fx.lines()[22], QString());
             QCOMPARE(fx.lines()[23], QStringLiteral("******************** OVERALL EDS PERFORMANCE ********************"));
