@@ -151,6 +151,10 @@ private slots:
             else
                 QVERIFY2(s.frame.topLeft() == area.topLeft(), qPrintable(where));
         }
+        // "Add a Contaminant" and "Add an Event Profile" hide the launcher
+        // that stays open beneath them.
+        for (int launcher : {8, 10})
+            QVERIFY2(shown[launcher + 1].frame.contains(shown[launcher].frame), qPrintable(shown[launcher + 1].title));
         if (screen == small)
             QVERIFY2(std::any_of(shown.begin(), shown.end(),
                                  [&](const Shown& s) { return s.frame.topLeft() == QPoint(0, 0); }),
