@@ -168,7 +168,6 @@ private slots:
                                 "(timesteps)"));
         QCOMPARE(fx.progress.maximum(), 12.0f * 11);
         QVERIFY(fx.progress.shown());
-        QCOMPARE(fx.progress.value(), fx.progress.maximum()); // a written report ends on a full bar
         if (basic == 6) {
             QCOMPARE(fx.lines()[22], QString());
             QCOMPARE(fx.lines()[23], QStringLiteral("******************** OVERALL EDS PERFORMANCE ********************"));
@@ -337,6 +336,9 @@ private slots:
         QCOMPARE(value(fx, "Maximum Net Response for Simulated Events"), QStringLiteral("0.8"));
         QCOMPARE(value(fx, "Minimum Net Response for Simulated Events"), QStringLiteral("0"));
         QCOMPARE(fx.progress.maximum(), 33.0f * (5 + 1));
+        // The range is sized ahead for more steps than these runs take: a
+        // written report still ends on a full bar.
+        QCOMPARE(fx.progress.value(), fx.progress.maximum());
     }
 
     void eventWindow_data()
