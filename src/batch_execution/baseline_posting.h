@@ -19,6 +19,9 @@ struct SampleRoutineOptions {
     // The table the event simulation and the screening window work on:
     // ANALYSIS_SAMPLES, or the snapshot ANALYSIS_SAMPLE_BASE.
     QString sampleTable = QStringLiteral("ANALYSIS_SAMPLES");
+    // The event simulation's text for a run without posted samples from its
+    // event start on; the export component writes it with one blank.
+    QString notPostedText = QStringLiteral("Error inserting events.  Baseline data has not been posted!");
 };
 
 // Whether a name is one of the two sample tables of SampleRoutineOptions.

@@ -4,6 +4,7 @@
 #include "batch_execution/launch_manager.h"
 #include "export_component/export_interface.h"
 #include "foundation/app_context.h"
+#include "foundation/text_format.h"
 #include "foundation/utilities.h"
 #include "platform/event_yield.h"
 
@@ -16,11 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLibrary>
-#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vestra {
 
@@ -39,19 +41,11 @@ QString deletionWarning(const QString& batchId)
            + QStringLiteral(" will be deleted and there is no way to undo the deletion");
 }
 
-// A date as the user's locale writes a date and time, without a midnight time.
-QString generalDateText(const QDateTime& value)
+// A batch date as the rest of the program writes it, midnight included, so
+// that both dates read alike.
+QString batchDateText(const QDateTime& value)
 {
-    if (!value.isValid())
-        return {};
-    const QLocale locale;
-    QString text = locale.toString(value.date(), QLocale::ShortFormat);
-    if (value.time() != QTime(0, 0)) {
-        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-        timeFormat.remove(QLatin1Char('t'));
-        text += QLatin1Char(' ') + locale.toString(value.time(), timeFormat.trimmed());
-    }
-    return text;
+    return value.isValid() ? formatDate(value, DateMask::DateTimeAmPm) : QString();
 }
 
 QLineEdit* readOnlyBox(QWidget* parent, const QString& name)
@@ -60,6 +54,17 @@ QLineEdit* readOnlyBox(QWidget* parent, const QString& name)
     box->setObjectName(name);
     box->setReadOnly(true);
     return box;
+}
+
+// Wide enough to show a date of batchDateText whole: the box's own margins
+// (what its size hint holds beyond its 17 characters) and the widest date.
+void fitDateBox(QLineEdit* box)
+{
+    const QFontMetrics metrics = box->fontMetrics();
+    const int margins = box->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    const int widest = std::max(metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00 am")),
+                                metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00 pm")));
+    box->setMinimumWidth(std::max(box->sizeHint().width(), widest + margins + 2));
 }
 
 QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption)
@@ -98,8 +103,8 @@ std::optional<BatchProperties> ReadBatchProperties(Database& db, const QString& 
     }
     if (!q.next())
         return std::nullopt;
-    return BatchProperties{q.text(0), q.text(1), q.text(2), generalDateText(q.dateTime(3)),
-                           generalDateText(q.dateTime(4)), q.text(5).trimmed()};
+    return BatchProperties{q.text(0), q.text(1), q.text(2), batchDateText(q.dateTime(3)),
+                           batchDateText(q.dateTime(4)), q.text(5).trimmed()};
 }
 
 int CountArchivedResults(Database& db, const QString& batchId, QString& error)
@@ -130,6 +135,8 @@ BatchInfo::BatchInfo(AppContext& ctx, const QString& nodeText, ExportComponentFa
     txtStartDate = readOnlyBox(frame, QStringLiteral("txtStartDate"));
     txtEndDate = readOnlyBox(frame, QStringLiteral("txtEndDate"));
     txtPollRate = readOnlyBox(frame, QStringLiteral("txtPollRate"));
+    fitDateBox(txtStartDate);
+    fitDateBox(txtEndDate);
     ExportStatus = new QLabel(frame);
     ExportStatus->setObjectName(QStringLiteral("ExportStatus"));
     ExportStatus->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));

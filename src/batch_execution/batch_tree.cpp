@@ -163,4 +163,10 @@ QString SelectedNodeText(const QTreeWidget& tree)
     return item ? item->text(0).trimmed() : QString();
 }
 
+void SelectNodeAt(QTreeWidget& tree, const QPoint& pos)
+{
+    if (QTreeWidgetItem* item = tree.itemAt(pos))
+        tree.setCurrentItem(item);
+}
+
 } // namespace vestra

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+class QPoint;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -66,5 +67,10 @@ bool IsRootOrEmptyNodeText(const QString& text);
 
 // The text of the tree's selected node, trimmed; empty when none is selected.
 QString SelectedNodeText(const QTreeWidget& tree);
+
+// Makes the node at a point of the tree's viewport the selected one, as a
+// right click does before it acts on the selection; a point on no node
+// leaves the selection as it is.
+void SelectNodeAt(QTreeWidget& tree, const QPoint& pos);
 
 } // namespace vestra

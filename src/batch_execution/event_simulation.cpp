@@ -216,9 +216,9 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
                       {locationId, sampleBindable(wholeMinute(sampleSeconds(startEvent)))}))
         return run.dbError();
     if (!samples.next())
-        return run.fail(QStringLiteral("Error inserting events.  Baseline data has not been posted!"),
+        return run.fail(options.notPostedText,
                         QStringLiteral("Error inserting events.  Baseline data has not been posted."),
-                        QStringLiteral("Error inserting events.  Baseline data has not been posted!"));
+                        options.notPostedText);
     if (fractionTexts.isEmpty())
         return run.fail(QStringLiteral("Unable to locate Pattern ID!"), QStringLiteral("Unable to locate Pattern ID."),
                         QStringLiteral("Unable to locate Pattern ID!"));

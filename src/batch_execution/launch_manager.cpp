@@ -260,10 +260,12 @@ void LaunchManagerHandlers::TreeView1_DblClick()
     ResetMousePointer();
 }
 
-void LaunchManagerHandlers::TreeView1_MouseDown(Qt::MouseButton button)
+void LaunchManagerHandlers::TreeView1_MouseDown(Qt::MouseButton button, const QPoint& pos)
 {
-    if (button == Qt::RightButton)
-        OpenBatchInfo(m_ctx, *m_page.TreeView1, exportComponent);
+    if (button != Qt::RightButton)
+        return;
+    SelectNodeAt(*m_page.TreeView1, pos);
+    OpenBatchInfo(m_ctx, *m_page.TreeView1, exportComponent);
 }
 
 void LaunchManagerHandlers::OpenBatchButton_Click()
@@ -273,8 +275,10 @@ void LaunchManagerHandlers::OpenBatchButton_Click()
 
 bool LaunchManagerHandlers::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_page.TreeView1->viewport() && event->type() == QEvent::MouseButtonPress)
-        TreeView1_MouseDown(static_cast<QMouseEvent*>(event)->button());
+    if (watched == m_page.TreeView1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        TreeView1_MouseDown(mouse->button(), mouse->position().toPoint());
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -66,9 +67,10 @@ public:
     void TreeView1_NodeClick();
     // A double click on a batch node shows its id in txtBatchID.
     void TreeView1_DblClick();
-    // The right button opens Batch Information for the selected node, as
-    // "&Open Batch Info" does.
-    void TreeView1_MouseDown(Qt::MouseButton button);
+    // The right button first selects the node under the pointer (`pos`, in
+    // the tree's viewport), then opens Batch Information for the selected
+    // node, as "&Open Batch Info" does.
+    void TreeView1_MouseDown(Qt::MouseButton button, const QPoint& pos);
     void OpenBatchButton_Click();
 
     // The batch runner (SubmitBatch); tests put a stand-in here.

@@ -4,6 +4,7 @@
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
 #include "main_window/main_menu.h"
+#include "main_window/page_widgets.h"
 #include "platform/event_yield.h"
 #include "reference_data/dialog_frame.h"
 
@@ -74,6 +75,10 @@ ImportDialog::ImportDialog(AppContext& ctx, MainMenu* menu, QWidget* parent)
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
     ProgressBar->setVisible(false);
     CancelButton->setVisible(false);
+    // An import shows them; their room stays, so that the fixed dialog keeps
+    // its size.
+    keepRoomWhenHidden(ProgressBar);
+    keepRoomWhenHidden(CancelButton);
 }
 
 QPushButton* ImportDialog::addImportButton(const QString& caption, const QString& toolTip, const QString& objectName,

@@ -61,6 +61,7 @@ inline SampleRoutineOptions snapshotOptions()
 {
     SampleRoutineOptions options;
     options.sampleTable = QStringLiteral("ANALYSIS_SAMPLE_BASE");
+    options.notPostedText = QStringLiteral("Error inserting events. Baseline data has not been posted!");
     return options;
 }
 

@@ -50,7 +50,7 @@ public:
 
     bool eventRun(const QString& runId, const QList<AlertRow>& rows)
     {
-        m_comment = QStringLiteral("True Positive,Simulated Event Detected");
+        m_comment = {QStringLiteral("True Positive"), QStringLiteral("Simulated Event Detected")};
         bool endKnown = false;
         for (const AlertRow& row : rows) {
             if (row.alerting && row.eventStatus == QLatin1String("1")) {
@@ -84,17 +84,20 @@ private:
         // An empty label is the normal one: no event.
         const auto status = eventStatus.isEmpty() ? std::optional<double>(0) : toNumber(eventStatus);
         if (status == 1)
-            m_comment = QStringLiteral("True Positive, Baseline Event Detected");
+            m_comment = {QStringLiteral("True Positive"), QStringLiteral(" Baseline Event Detected")};
         else if (status == 0)
-            m_comment = QStringLiteral("False Positive");
+            m_comment = {QStringLiteral("False Positive")};
         else if (status == -1)
-            m_comment = QStringLiteral("Bad Data Quality During Alert Period");
+            m_comment = {QStringLiteral("Bad Data Quality During Alert Period")};
     }
 
     bool close(const QString& runId)
     {
         m_open = false;
-        return m_file.writeLine(QStringList{csvField(runId), m_start, m_end, csvField(m_comment)}.join(QLatin1Char(',')));
+        QStringList fields{csvField(runId), csvField(m_start), csvField(m_end)};
+        for (const QString& part : m_comment)
+            fields << csvField(part);
+        return m_file.writeLine(fields.join(QLatin1Char(',')));
     }
 
     ExportFile& m_file;
@@ -102,7 +105,9 @@ private:
     bool m_open = false;
     QString m_start;
     QString m_end;
-    QString m_comment;
+    // The "True Positive" comments are two fields: the kind of alert, then
+    // what was detected.
+    QStringList m_comment;
     int m_gap = 0;
     QString m_previous;
 };
@@ -206,7 +211,7 @@ void ExportAlarmsCommand(AppContext& ctx, ExportProgress& progress, QTreeWidget&
     if (runs->isEmpty())
         return ctx.dialogs.info(QStringLiteral("No Runs selected!"), QStringLiteral("Select Run"));
     const QString path =
-        OpenFileDialog(ctx.dialogs, QStringLiteral("CSV File (*.csv)|*.csv"), QStringLiteral("Enter/Select CSV File"),
+        SaveFileDialog(ctx.dialogs, QStringLiteral("CSV File (*.csv)|*.csv"), QStringLiteral("Enter/Select CSV File"),
                        QStringLiteral("csv"));
     yieldEvents();
     if (path.isEmpty())

@@ -1,5 +1,6 @@
 #include "export_manager/export_manager_handlers.h"
 
+#include "batch_execution/batch_tree.h"
 #include "export_manager/alerts_export.h"
 #include "export_manager/data_export.h"
 #include "export_manager/delete_results.h"
@@ -51,7 +52,7 @@ bool ExportManagerHandlers::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_page.TreeView2->viewport() && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        // Run Info shows the node selected before, wherever the button went down.
+        SelectNodeAt(*m_page.TreeView2, static_cast<QMouseEvent*>(event)->position().toPoint());
         showRunInfo(m_ctx, *m_page.TreeView2);
         return true;
     }

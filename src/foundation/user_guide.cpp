@@ -169,11 +169,13 @@ a location, and batch definitions.</p>
 <p>Define a batch: its Batch ID, the location, the start and end date, the polling interval in
 minutes and the EDS configuration; then up to three event start times, up to ten contaminants with
 their concentrations and up to five event profiles. Every entry is checked when you leave its box,
-and the page shows how many runs the batch will have: one baseline run plus one run for every
-combination of event start, contaminant and event profile. The <b>...</b> buttons open a calendar
-for the dates and a date and time picker for the event starts; closing a picker without
-<i>Done</i> leaves the box as it was. Dates are always written month first
-(<tt>mm/dd/yyyy</tt>). <b>Create Batch/Runs</b> stores the batch and its runs.</p>
+and the page shows how many event runs the batch will have: one for every combination of event
+start, contaminant and event profile; the baseline run that is created with them is not counted.
+The <b>...</b> buttons open a calendar for the dates and a date and time picker for the event
+starts. In the calendar a click on a day, or a typed key (<i>Enter</i> and <i>Escape</i> included;
+the arrow keys only move the day), writes the day shown into the box; only closing the calendar
+window leaves the box as it was. Closing the date and time picker without <i>Done</i> leaves its
+box as it was. Dates are always written month first (<tt>mm/dd/yyyy</tt>). <b>Create Batch/Runs</b> stores the batch and its runs.</p>
 
 <h3>3.6 Launch Manager</h3>
 <p>The batch tree lists every batch with its runs. Select a batch and press <b>Execute

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
@@ -27,7 +28,21 @@ void CenterForm(QWidget& form)
 {
     if (form.isMinimized() || form.isMaximized())
         return;
-    const QScreen* screen = form.screen();
+    if (!form.isVisible()) {
+        // A window not shown yet still has its first, made-up size: give it
+        // now the size showing would give it, so that this size is centred.
+        // The size stays the window's own choice, as if it had not been set.
+        if (form.layout())
+            form.layout()->activate();
+        if (!form.testAttribute(Qt::WA_Resized)) {
+            form.adjustSize();
+            form.setAttribute(Qt::WA_Resized, false);
+        }
+    }
+    // A window with an owner opens on its owner's screen, the one the user
+    // looks at; until it is shown it is on none of its own.
+    const QWidget* owner = form.parentWidget();
+    const QScreen* screen = owner ? owner->window()->screen() : form.screen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
@@ -117,6 +132,13 @@ QString OpenFileDialog(Dialogs& dialogs, const QString& filter, const QString& t
                        const QString& defaultExtension)
 {
     const QString chosen = dialogs.openFile(filter, title, defaultExtension);
+    return FileNamePart(chosen).isEmpty() ? QString() : chosen;
+}
+
+QString SaveFileDialog(Dialogs& dialogs, const QString& filter, const QString& title,
+                       const QString& defaultExtension)
+{
+    const QString chosen = dialogs.saveFile(filter, title, defaultExtension);
     return FileNamePart(chosen).isEmpty() ? QString() : chosen;
 }
 

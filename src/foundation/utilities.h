@@ -39,9 +39,13 @@ bool FolderHasFiles(const QString& folder);
 // are. A level that cannot be created shows the box titled "MakeDirectory".
 bool MakeDirectory(Dialogs& dialogs, const QString& path);
 
-// Asks for a file to open; filter: description and pattern pairs joined by
-// "|". Empty when the user cancels or the answer names no file.
+// Asks for a file to read, which must exist; filter: description and pattern
+// pairs joined by "|". Empty when the user cancels or the answer names no file.
 QString OpenFileDialog(Dialogs& dialogs, const QString& filter, const QString& title,
+                       const QString& defaultExtension);
+// Asks for a file to write: a new name is taken, and an existing file only
+// after the user agreed to replace it. Empty as for OpenFileDialog.
+QString SaveFileDialog(Dialogs& dialogs, const QString& filter, const QString& title,
                        const QString& defaultExtension);
 
 // Asks for a folder; empty when the user cancels.

@@ -12,9 +12,7 @@ ExportManagerPage::ExportManagerPage(QWidget* parent) : QWidget(parent)
 {
     Text21 = makeHeadingBox(QString(), this);
     Text21->setMaximumWidth(12);
-    TreeView2 = new QTreeWidget(this);
-    TreeView2->setObjectName(QStringLiteral("TreeView2"));
-    TreeView2->setHeaderHidden(true);
+    TreeView2 = makeBatchTree(this, QStringLiteral("TreeView2"));
     FilterCriteriaButton1[0] = makeButton(QStringLiteral("Fil&ter Criteria"), this, QStringLiteral("FilterCriteriaButton1_0"));
     FilterCriteriaButton1[1] = makeButton(QStringLiteral("Re&move Filter"), this, QStringLiteral("FilterCriteriaButton1_1"));
     DeleteResultsButton = makeButton(QStringLiteral("De&lete Results"), this, QStringLiteral("DeleteResultsButton"));
@@ -27,6 +25,10 @@ ExportManagerPage::ExportManagerPage(QWidget* parent) : QWidget(parent)
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setVisible(false);
+    // The exports show and hide these two; their room stays, so that the
+    // tree and the buttons keep their places.
+    for (QWidget* shownWhileExporting : {static_cast<QWidget*>(CancelExportButton), static_cast<QWidget*>(ProgressBar)})
+        keepRoomWhenHidden(shownWhileExporting);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Text21, 0, 0);

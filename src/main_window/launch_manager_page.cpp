@@ -14,9 +14,7 @@ LaunchManagerPage::LaunchManagerPage(QWidget* parent) : QWidget(parent)
                                + QStringLiteral("Batch Submittal Information"),
                            this);
     Text1->setAlignment(Qt::AlignCenter);
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
+    TreeView1 = makeBatchTree(this, QStringLiteral("TreeView1"));
     txtBatchID = makeTextBox(this, QStringLiteral("txtBatchID"));
     txtBatchID->setReadOnly(true);
     txtRunID = makeTextBox(this, QStringLiteral("txtRunID"));

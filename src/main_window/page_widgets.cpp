@@ -2,8 +2,10 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -137,6 +139,26 @@ QPushButton* makeButton(const QString& caption, QWidget* parent, const QString& 
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(objectName);
     return button;
+}
+
+QTreeWidget* makeBatchTree(QWidget* parent, const QString& objectName)
+{
+    auto* tree = new QTreeWidget(parent);
+    tree->setObjectName(objectName);
+    tree->setHeaderHidden(true);
+    // The one column is as wide as its widest shown text, not as the view:
+    // the view scrolls instead of cutting run names short.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return tree;
+}
+
+void keepRoomWhenHidden(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
 }
 
 } // namespace vestra

@@ -10,6 +10,8 @@
 #include <functional>
 #include <span>
 
+class QTreeWidget;
+
 namespace vestra {
 
 // The fixed-pitch font of the list lines that carry padded columns: the first
@@ -40,6 +42,14 @@ QListWidget* makeFixedPitchList(QWidget* parent, const QString& objectName, bool
 // Refills the lists of combo boxes with `reload`, keeping the text typed into
 // each (a batch half entered on the Batch Manager page stays as it was).
 void reloadKeepingText(std::span<QComboBox* const> boxes, const std::function<void()>& reload);
+
+// A batch tree without a header that shows its node texts whole, with a
+// horizontal scroll bar when they are wider than the tree.
+QTreeWidget* makeBatchTree(QWidget* parent, const QString& objectName);
+
+// Keeps a widget's room in its layout while it is hidden, so that showing it
+// moves nothing else.
+void keepRoomWhenHidden(QWidget* widget);
 
 QLineEdit* makeTextBox(QWidget* parent, const QString& objectName, const QString& text = {});
 QPushButton* makeButton(const QString& caption, QWidget* parent, const QString& objectName);

@@ -67,7 +67,7 @@ bool runReport(AppContext& ctx, ReportProgress& progress, const QStringList& bas
     const bool setpoint = kind == ReportKind::Setpoint;
     const Sweep sweep = Sweep::of(s.ThresholdMinimum, s.ThresholdMaximum, s.ThresholdIncrement);
 
-    const QString path = OpenFileDialog(dialogs, QStringLiteral("CSV File (*.csv)|*.csv"),
+    const QString path = SaveFileDialog(dialogs, QStringLiteral("CSV File (*.csv)|*.csv"),
                                         QStringLiteral("Select CSV File"), QStringLiteral("csv"));
     yieldEvents();
     if (path.isEmpty())
@@ -157,6 +157,9 @@ bool runReport(AppContext& ctx, ReportProgress& progress, const QStringList& bas
     } catch (const ReportStop&) {
         return false;
     }
+    // The range is worked out ahead from the sweep and may hold more steps
+    // than were taken: a written report shows a full bar.
+    progress.setValue(progress.maximum());
     dialogs.plain(QStringLiteral("export Complete on ")
                   + QDateTime::currentDateTime().toString(QStringLiteral("M/d/yyyy h:mm:ss AP")));
     return true;

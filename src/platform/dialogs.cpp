@@ -72,6 +72,8 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
     return ok ? text : QString();
 }
 
+// A file to read must exist: the dialog refuses a name that does not. A file
+// to write may be new, and the dialog asks before an existing one is replaced.
 QString QtDialogs::openFile(const QString& filter, const QString& title, const QString& defaultExtension)
 {
     QFileDialog dialog(m_parent, title, QString(), qtFileFilter(filter));

@@ -21,18 +21,22 @@ AddMenu::AddMenu(AppContext& ctx, MainMenu& menu, QWidget* parent) : QDialog(par
     layOutLauncher(this, {LocationsButton, ParameterTypesButton, ContaminantsButton, EventProfilesButton, CloseButton});
     connect(LocationsButton, &QPushButton::clicked, this, [this] {
         AddLocation window(m_ctx, m_menu, this);
+        coverLauncher(&window, this);
         window.exec();
     });
     connect(ParameterTypesButton, &QPushButton::clicked, this, [this] {
         ParameterTypeEditor window(m_ctx, this);
+        coverLauncher(&window, this);
         window.exec();
     });
     connect(ContaminantsButton, &QPushButton::clicked, this, [this] {
         ContaminantEditor window(m_ctx, m_menu, this);
+        coverLauncher(&window, this);
         window.exec();
     });
     connect(EventProfilesButton, &QPushButton::clicked, this, [this] {
         PatternEditor window(m_ctx, m_menu, this);
+        coverLauncher(&window, this);
         window.exec();
     });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -107,4 +107,9 @@ void layOutLauncher(QDialog* dialog, std::initializer_list<QPushButton*> buttons
     centreOnScreen(dialog);
 }
 
+void coverLauncher(QDialog* window, const QDialog* launcher)
+{
+    window->setMinimumSize(window->minimumSize().expandedTo(launcher->size()));
+}
+
 } // namespace vestra

@@ -42,4 +42,9 @@ void addHeading(QDialog* dialog, const QString& text);
 // centred on the screen.
 void layOutLauncher(QDialog* dialog, std::initializer_list<QPushButton*> buttons);
 
+// A window that a launcher opens, both centred on the screen, is made at
+// least as large as the launcher, which stays open beneath it: no edge of the
+// launcher's buttons shows around the window.
+void coverLauncher(QDialog* window, const QDialog* launcher);
+
 } // namespace vestra

@@ -241,9 +241,22 @@ void TestBatchInfo::opening()
         dialog->close();
     });
     if (rightButton) {
-        // The press acts on the selected node, wherever the pointer is.
+        // The press first selects the node under the pointer, whatever node
+        // was selected before; below the last node nothing is selected.
         f.page->show();
-        QTest::mousePress(f.tree->viewport(), Qt::RightButton, {}, QPoint(1, 1));
+        if (item)
+            f.tree->expandAll();
+        else
+            f.tree->collapseAll();
+        f.tree->setCurrentItem(item ? f.tree->findItems("B3", Qt::MatchExactly | Qt::MatchRecursive).first() : nullptr);
+        QPoint at(5, f.tree->viewport()->height() - 2);
+        if (item) {
+            f.tree->scrollToItem(item);
+            at = f.tree->visualItemRect(item).center();
+        }
+        QVERIFY(f.tree->itemAt(at) == item);
+        QTest::mousePress(f.tree->viewport(), Qt::RightButton, {}, at);
+        QCOMPARE(f.tree->currentItem(), item);
     } else {
         f.page->OpenBatchButton->setEnabled(true);
         f.page->OpenBatchButton->click();
@@ -305,10 +318,23 @@ void TestBatchInfo::load()
     QCOMPARE(b1->txtBatchID->text(), QStringLiteral("B1"));
     QCOMPARE(b1->txtLocationID->text(), QStringLiteral("L1"));
     QCOMPARE(b1->txtConfigurationID->text(), QStringLiteral("Setpoint Algorithm"));
-    // Dates in the locale's form, without a midnight time.
-    QCOMPARE(b1->txtStartDate->text(), QLocale().toString(QDate(2010, 3, 7), QLocale::ShortFormat));
-    QCOMPARE(b1->txtEndDate->text(), QLocale().toString(QDate(2010, 3, 8), QLocale::ShortFormat));
+    // Both dates whole, in the program's own form, a midnight time included.
+    QCOMPARE(b1->txtStartDate->text(), QStringLiteral("03/07/2010 12:00 am"));
+    QCOMPARE(b1->txtEndDate->text(), QStringLiteral("03/08/2010 12:00 am"));
     QCOMPARE(b1->txtPollRate->text(), QStringLiteral("2"));
+    QVERIFY(f.db.exec(QStringLiteral("UPDATE ANALYSIS_BATCHES SET END_DATE = ? WHERE BATCH_ID = 'B1'"),
+                      {QDateTime(QDate(2006, 3, 14), QTime(23, 59))}));
+    b1->Form_Load();
+    QCOMPARE(b1->txtEndDate->text(), QStringLiteral("03/14/2006 11:59 pm"));
+    b1->show();
+    for (QLineEdit* box : {b1->txtStartDate, b1->txtEndDate}) {
+        // With the cursor after the last character, the first is still in view:
+        // the box does not scroll, the text is shown whole.
+        box->setCursorPosition(int(box->text().size()));
+        box->grab();
+        QVERIFY2(box->cursorPositionAt(QPoint(box->contentsRect().left() + 3, box->height() / 2)) == 0,
+                 qPrintable(box->text()));
+    }
 
     const auto b2 = f.window("B2 ==== Batch Completed ====");
     QCOMPARE(b2->txtBatchID->text(), QStringLiteral("B2"));

@@ -1,6 +1,7 @@
 #include "batch_execution/batch_tree.h"
 #include "batch_execution/launch_manager.h"
 #include "batch_execution/log_file.h"
+#include "main_window/export_manager_page.h"
 #include "main_window/launch_manager_page.h"
 #include "support/batch_fixture.h"
 #include "support/batch_rows.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -115,6 +118,7 @@ private slots:
     void doubleClick();
     void safeLogFileNames();
     void withTheBatchRunner();
+    void treesShowWholeNames();
 };
 
 void TestLaunchManager::refusals_data()
@@ -358,6 +362,28 @@ void TestLaunchManager::withTheBatchRunner()
     QVERIFY(f.page->SubmitButton->isEnabled());
     QVERIFY(!f.page->AbortBatchButton->isEnabled());
     QVERIFY(!f.ctx.batchExecuting);
+}
+
+// Both batch trees show a long run name whole and scroll sideways to it.
+void TestLaunchManager::treesShowWholeNames()
+{
+    START(f, Engine::SQLite);
+    const QString name = QStringLiteral("5-B1-Event Start 03/07/2010 06:00 am-Contaminant CN at 5-Event Profile PAT1");
+    QVERIFY(insertRunRow(f.db, {"B1", "5", name, QDateTime(QDate(2010, 3, 7), QTime(6, 0)), "CN", "5", "PAT1"})
+            && archiveRun(f.db, "B1", "5"));
+    f.ctx.refreshBatchTrees();
+    f.menu->show();
+    for (QTreeWidget* tree : {f.tree, f.menu->exportManagerPage->TreeView2}) {
+        f.menu->ScheduleTab->setCurrentWidget(tree->parentWidget());
+        tree->setFixedWidth(200);
+        tree->expandAll();
+        QTreeWidgetItem* run = tree->findItems(name, Qt::MatchStartsWith | Qt::MatchRecursive).value(0);
+        QVERIFY2(run, qPrintable(tree->objectName()));
+        QTest::qWait(20);
+        const QRect shown = tree->visualItemRect(run);
+        QVERIFY2(shown.width() >= tree->fontMetrics().horizontalAdvance(run->text(0)), qPrintable(tree->objectName()));
+        QVERIFY2(tree->horizontalScrollBar()->maximum() > 0, qPrintable(tree->objectName()));
+    }
 }
 
 QTEST_MAIN(TestLaunchManager)

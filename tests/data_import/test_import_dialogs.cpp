@@ -3,6 +3,7 @@
 #include "main_window/batch_manager_page.h"
 #include "main_window/import_manager_page.h"
 #include "platform/event_yield.h"
+#include "support/real_file_dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,35 @@ private slots:
             dialog.ImportPatternsButton->click();
             QCOMPARE(x.messages(), QStringList{"No rows imported.  Data may already exist in database."});
         }
+    }
+
+    // Through the real file dialog: a file to import must exist. The dialog
+    // keeps its size whether an import runs or not.
+    void readsOnlyAnExistingFile()
+    {
+        test::ImportFixture x;
+        OPEN_IMPORT_FIXTURE(x, Engine::SQLite);
+        test::RealFileDialogs real;
+        test::SharedContext shared(x.f.ctx, real, x.f.dir->filePath(QStringLiteral("real.ini")));
+        ImportAnalysisData dialog(shared.ctx, x.f.menu.get());
+        dialog.show();
+        const QSize size = dialog.size();
+
+        test::FileDialogAnswer missing;
+        test::answerNextFileDialog(this, x.f.dir->filePath(QStringLiteral("missing.csv")), false, missing);
+        dialog.ImportPatternsButton->click();
+        QVERIFY(missing.refused);
+        QCOMPARE(real.messages(), QStringList());
+
+        QStringList lines{kProfileHeader};
+        for (int i = 1; i <= 5; ++i)
+            lines << QStringLiteral("PAT9,%1,%2").arg(i * 10).arg(i);
+        test::FileDialogAnswer existing;
+        test::answerNextFileDialog(this, x.csv(lines), false, existing);
+        dialog.ImportPatternsButton->click();
+        QVERIFY(existing.seen && !existing.refused);
+        QCOMPARE(real.messages(), QStringList{"5 rows imported."});
+        QCOMPARE(dialog.size(), size);
     }
 
     void cancelDuringImport()

@@ -44,6 +44,11 @@ private slots:
                                     QStringLiteral("03/08/2010 06:00 am"), QStringLiteral("PAT1"), QStringLiteral("CN"),
                                     QStringLiteral("five"), QStringLiteral("0"), true));
         QCOMPARE(job->lastErrorText(), QStringLiteral("Contaminant Concentration for this Run is invalid!"));
+        // The component's own text, with one blank after the first full stop.
+        QVERIFY(!job->PostEventData(QStringLiteral("B9"), QStringLiteral("10"), QStringLiteral("L9"),
+                                    QStringLiteral("03/20/2010 06:00 am"), QStringLiteral("PAT1"), QStringLiteral("CN"),
+                                    QStringLiteral("5"), QStringLiteral("0"), true));
+        QCOMPARE(job->lastErrorText(), QStringLiteral("Error inserting events. Baseline data has not been posted!"));
         start.clear();
         end.clear();
         c.setSetting(QStringLiteral("EDSStart"), QStringLiteral("0"));

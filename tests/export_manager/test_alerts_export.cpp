@@ -2,6 +2,7 @@
 #include "export_manager/export_file.h"
 #include "export_fixture.h"
 #include "foundation/text_format.h"
+#include "support/real_file_dialogs.h"
 
 #include <QTest>
 
@@ -32,7 +33,7 @@ QString step(int i, bool twelveHour = true)
 }
 
 const QString kHead3 = QStringLiteral("RUN_ID,ALERT_START,ALERT_END,ALERT_COMMENT");
-const QString kSimulated = QStringLiteral("\"True Positive,Simulated Event Detected\"");
+const QString kSimulated = QStringLiteral("True Positive,Simulated Event Detected");
 
 } // namespace
 
@@ -47,7 +48,7 @@ private slots:
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("labels");
         QTest::addColumn<QStringList>("alerts");
-        const QString baselineTp = "\"True Positive, Baseline Event Detected\"";
+        const QString baselineTp = "True Positive, Baseline Event Detected";
         QTest::newRow("five quiet steps stay inside one alert")
             << 5 << true << "AANNNNNAN" << "110000000" << QStringList{"1," + step(0) + "," + step(7) + "," + baselineTp};
         QTest::newRow("six quiet steps split it")
@@ -95,6 +96,32 @@ private slots:
             QCOMPARE(tickedTexts(tree), QStringList());
         }
         QCOMPARE(lib.dialogs.messages(), QStringList());
+    }
+
+    // The real file dialog takes the name of a file that does not exist yet.
+    void commandTakesANewFileName()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QVERIFY(addBatch(lib.db, "B1") && seedRun(lib.db, "2", false, "AA", "11"));
+        test::RealFileDialogs real;
+        test::SharedContext shared(lib.ctx, real, lib.dir->filePath("real.ini"));
+        QTreeWidget tree;
+        LoadTreeView2(shared.ctx, tree);
+        setTicked(findNode(tree, eventRun("2")), true);
+        const QString path = lib.dir->filePath("alerts.csv");
+        QVERIFY(!QFile::exists(path));
+        test::FileDialogAnswer answer;
+        test::answerNextFileDialog(this, path, false, answer);
+        real.answer(Answer::No); // alert status
+        real.answer(Answer::No); // 24-hour times
+        ExportProgress progress;
+        ExportAlarmsCommand(shared.ctx, progress, tree);
+        QVERIFY(answer.seen && !answer.refused);
+        QCOMPARE(answer.boxes, QStringList());
+        QCOMPARE(real.entries().first().kind, RecordingDialogs::Kind::SaveFile);
+        QCOMPARE(real.messages().last(), QStringLiteral("Alert data exported!"));
+        QCOMPARE(fileBytes(path), crlfLines({"Analysis by Alert Status", "Alert Time Window=5", kHead3,
+                                             "2," + step(0, false) + "," + step(1, false) + "," + kSimulated}));
     }
 
     void commandAsksAndWrites_data()

@@ -1,5 +1,6 @@
 #include "export_fixture.h"
 #include "export_manager/export_manager_handlers.h"
+#include "export_manager/run_info.h"
 #include "main_window/export_manager_page.h"
 #include "support/main_window_fixture.h"
 
@@ -7,7 +8,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace vestra;
 using namespace vestra::test;
@@ -54,6 +57,67 @@ private slots:
         QCOMPARE(status.text(), QStringLiteral("Data logging failed.  No Sample or Results data."));
         QCOMPARE(f.dialogs.messages(), QStringList());
         f.ctx.systemStatus = nullptr;
+    }
+
+    // The right button first selects the node under the pointer, then shows
+    // Run Info for it; a run node selected that way shows nothing.
+    void rightClickActsOnTheNodeUnderThePointer()
+    {
+        MainWindowFixture f;
+        QVERIFY2(f.open(Engine::SQLite), qPrintable(f.failure()));
+        QVERIFY(seedBatchLibrary(f.db));
+        for (const char* batch : {"B1", "B2"})
+            QVERIFY(addBatch(f.db, batch) && addRun(f.db, batch, QString(batch).mid(1), true)
+                    && archiveOne(f.db, batch, QString(batch).mid(1)));
+        f.ctx.refreshBatchTrees();
+        QTreeWidget& tree = *f.menu->exportManagerPage->TreeView2;
+        f.menu->exportManagerPage->show();
+        tree.expandAll();
+        QStringList shown;
+        for (const QString& target : {QStringLiteral("B2"), QStringLiteral("2-Baseline"), QStringLiteral("B1")}) {
+            tree.setCurrentItem(findNode(tree, target == QLatin1String("B1") ? "B2" : "B1"));
+            QTreeWidgetItem* node = findNode(tree, target);
+            tree.scrollToItem(node);
+            const QPoint at = tree.visualItemRect(node).center();
+            QVERIFY(tree.itemAt(at) == node);
+            QObject watch;
+            onNextModal(&watch, [&shown](QDialog* d) {
+                if (auto* info = qobject_cast<RunInfo*>(d))
+                    shown << info->txtNode->text();
+                d->done(QDialog::Rejected);
+            });
+            QTest::mousePress(tree.viewport(), Qt::RightButton, {}, at);
+            QCOMPARE(tree.currentItem(), node);
+        }
+        QCOMPARE(shown, QStringList({"B2", "B1"}));
+    }
+
+    // Showing the progress bar and "&Cancel Export" moves nothing else.
+    void layoutStaysWhileExporting()
+    {
+        MainWindowFixture f;
+        QVERIFY2(f.open(Engine::SQLite), qPrintable(f.failure()));
+        ExportManagerPage& page = *f.menu->exportManagerPage;
+        f.menu->resize(1200, 800);
+        f.menu->show();
+        f.menu->ScheduleTab->setCurrentWidget(&page);
+        QVERIFY(QTest::qWaitForWindowExposed(f.menu.get()));
+        const auto places = [&page] {
+            QList<QRect> out{page.TreeView2->geometry()};
+            for (const QPushButton* b : page.findChildren<QPushButton*>())
+                if (b != page.CancelExportButton)
+                    out << b->geometry();
+            return out;
+        };
+        const QList<QRect> before = places();
+        page.ProgressBar->setVisible(true);
+        page.CancelExportButton->setVisible(true);
+        QTest::qWait(50);
+        QCOMPARE(places(), before);
+        page.ProgressBar->setVisible(false);
+        page.CancelExportButton->setVisible(false);
+        QTest::qWait(50);
+        QCOMPARE(places(), before);
     }
 
     // "Cl&ose" only hides the dialog: it opens again with its entries; "&Cancel"

@@ -4,6 +4,7 @@
 #include "performance_analysis/report_fixture.h"
 #include "platform/event_yield.h"
 #include "support/main_window_fixture.h"
+#include "support/real_file_dialogs.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -114,6 +115,38 @@ private slots:
         QCOMPARE(shown, messages);
         QCOMPARE(fx.lines().size(), lines);
         QVERIFY(!fx.progress.shown());
+    }
+
+    // Both reports take a new file name through the real file dialog.
+    void reportsTakeANewFileName_data()
+    {
+        QTest::addColumn<bool>("setpoint");
+        QTest::newRow("Export Analysis Data") << false;
+        QTest::newRow("Export Setpoint Sensitivity") << true;
+    }
+    void reportsTakeANewFileName()
+    {
+        QFETCH(bool, setpoint);
+        OPEN_REPORT_FIXTURE(fx, Engine::SQLite);
+        QVERIFY(twoRuns(fx));
+        test::RealFileDialogs real;
+        test::SharedContext shared(fx.ctx, real, fx.dir->filePath(QStringLiteral("real.ini")));
+        QVERIFY(!QFile::exists(fx.path));
+        test::FileDialogAnswer answer;
+        test::answerNextFileDialog(this, fx.path, false, answer);
+        const auto t = tree(fx, {"1-Baseline", "2-event"});
+        if (setpoint) {
+            real.answer(Answer::Yes); // a HIGH setpoint
+            Command12_Click(shared.ctx, fx.progress, *t);
+        } else {
+            real.answer(Answer::Yes);
+            real.answer(Answer::Yes);
+            ExportAnalysisButton_Click(shared.ctx, fx.progress, *t);
+        }
+        QVERIFY(answer.seen && !answer.refused);
+        QCOMPARE(real.messages().last(), setpoint ? QStringLiteral("Data for setpoint sensitivity has been exported.")
+                                                  : QStringLiteral("Data for analysis has been exported."));
+        QVERIFY(!fx.lines().isEmpty());
     }
 
     void cancelExport_data() { test::addEngineRows(); }

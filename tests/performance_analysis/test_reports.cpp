@@ -336,6 +336,9 @@ private slots:
         QCOMPARE(value(fx, "Maximum Net Response for Simulated Events"), QStringLiteral("0.8"));
         QCOMPARE(value(fx, "Minimum Net Response for Simulated Events"), QStringLiteral("0"));
         QCOMPARE(fx.progress.maximum(), 33.0f * (5 + 1));
+        // The range is sized ahead for more steps than these runs take: a
+        // written report still ends on a full bar.
+        QCOMPARE(fx.progress.value(), fx.progress.maximum());
     }
 
     void eventWindow_data()

@@ -1,5 +1,8 @@
 #include "platform/recording_dialogs.h"
+#include "support/fixtures.h"
+#include "support/real_file_dialogs.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace vestra;
@@ -51,6 +54,49 @@ private slots:
         QCOMPARE(dialogs.chooseFolder(QStringLiteral("Select Output Folder")), QStringLiteral("/runs"));
         QCOMPARE(dialogs.entries().last().kind, RecordingDialogs::Kind::Folder);
         QCOMPARE(dialogs.entries().last().title, QStringLiteral("Select Output Folder"));
+    }
+
+    // The real dialogs: a file to write may be new and replaces an existing
+    // one only after a Yes; a file to read must exist.
+    void fileDialogs_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("replace"); // the answer to a box the dialog raises
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("box"); // a line of the box raised; empty: none
+        QTest::newRow("write: a new name") << true << false << false << true << "";
+        QTest::newRow("write: an existing file, replaced") << true << true << true << true << "Do you want to replace it?";
+        QTest::newRow("write: an existing file, kept") << true << true << false << false << "Do you want to replace it?";
+        QTest::newRow("read: an existing file") << false << true << false << true << "";
+        QTest::newRow("read: a missing file") << false << false << false << false << "File not found.";
+    }
+    void fileDialogs()
+    {
+        QFETCH(bool, write);
+        QFETCH(bool, exists);
+        QFETCH(bool, replace);
+        QFETCH(bool, taken);
+        QFETCH(QString, box);
+        const auto dir = test::tempDir();
+        const QString path = dir->filePath(QStringLiteral("out.csv"));
+        if (exists) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QtDialogs dialogs;
+        test::FileDialogAnswer answer;
+        test::answerNextFileDialog(this, path, replace, answer);
+        const QString filter = QStringLiteral("CSV File (*.csv)|*.csv");
+        const QString chosen = write ? dialogs.saveFile(filter, QStringLiteral("Enter/Select CSV File"), QStringLiteral("csv"))
+                                     : dialogs.openFile(filter, QStringLiteral("Select CSV File"), QStringLiteral("csv"));
+        QVERIFY(answer.seen);
+        QCOMPARE(chosen, taken ? path : QString());
+        QCOMPARE(answer.refused, !taken);
+        QVERIFY2(answer.boxes.size() == (box.isEmpty() ? 0 : 1), qPrintable(answer.boxes.join("//")));
+        if (!box.isEmpty())
+            QVERIFY2(answer.boxes.first().contains(box), qPrintable(answer.boxes.join("//")));
+        QCOMPARE(QFile::exists(path), exists); // the dialog itself writes nothing
     }
 
     void qtFileFilter_data()
