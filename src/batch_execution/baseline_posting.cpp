@@ -649,7 +649,7 @@ bool PostBaselineDataByDateRange(AppContext& ctx, const QString& batchId, const 
     SampleSeconds first = -1, last = -1;
     {
         Query q(db);
-        if (!q.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLES")))
+        if (!q.exec(timeSpanSql(QStringLiteral("ANALYSIS_SAMPLES"))))
             return dbFailed();
         if (q.next()) {
             first = sampleSeconds(q.value(0));

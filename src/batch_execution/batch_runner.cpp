@@ -154,9 +154,12 @@ std::optional<QList<BatchRun>> Runner::runList()
 
 std::optional<bool> Runner::archived(const QString& runId)
 {
+    // Found through the run's index: SQLite would otherwise count the
+    // batch's entries of the batch index, every archived row of the batch
+    // again before each run. The concatenation keeps BATCH_ID off its index.
     Query q(m_db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = ? AND RUN_ID = ?"),
-                {m_batch.batchId, runId})
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = ? AND BATCH_ID || '' = ?"),
+                {runId, m_batch.batchId})
         || !q.next())
         return std::nullopt;
     return q.value(0).toLongLong() > 0;

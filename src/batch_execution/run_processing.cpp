@@ -171,7 +171,7 @@ bool reloadSnapshot(AppContext& ctx, const BatchExecution& batch, const BatchRun
             return db.exec(kSnapshotInsert, {QStringLiteral("0")}) && tx.commit();
     }
     Query bounds(db);
-    if (!bounds.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ANALYSIS_SAMPLE_BASE")))
+    if (!bounds.exec(timeSpanSql(QStringLiteral("ANALYSIS_SAMPLE_BASE"))))
         return false;
     const QDateTime first = bounds.next() ? bounds.dateTime(0) : QDateTime();
     const QDateTime last = bounds.dateTime(1);

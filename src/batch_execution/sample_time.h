@@ -79,4 +79,11 @@ inline QDateTime sampleDateTime(SampleSeconds value)
     return QDateTime(sampleDate(value), sampleClock(value));
 }
 
+// The first and last TIME_STEP of a sample table in one row, each read from
+// the end of the time index (both in one aggregate would read every row).
+inline QString timeSpanSql(const QString& table)
+{
+    return QStringLiteral("SELECT (SELECT MIN(TIME_STEP) FROM %1), (SELECT MAX(TIME_STEP) FROM %1)").arg(table);
+}
+
 } // namespace vestra

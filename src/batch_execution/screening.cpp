@@ -26,9 +26,10 @@ struct Span {
 std::optional<Span> readSpan(Database& db, const QString& table, bool eventOnly)
 {
     Query q(db);
-    const QString sql = QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ") + table;
-    const bool ok = eventOnly ? q.exec(sql + QStringLiteral(" WHERE EVENT_STATUS = ?"), {QStringLiteral("1")})
-                              : q.exec(sql);
+    const bool ok = eventOnly ? q.exec(QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP) FROM ") + table
+                                           + QStringLiteral(" WHERE EVENT_STATUS = ?"),
+                                       {QStringLiteral("1")})
+                              : q.exec(timeSpanSql(table));
     if (!ok)
         return std::nullopt;
     Span span;

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace vestra {
 
@@ -42,6 +43,46 @@ std::optional<double> setpoint(const RowStream& q, int column)
     return q.real(column);
 }
 
+// A parameter of the location, with what its samples are tested against.
+struct Parameter {
+    QByteArray id;
+    QString idText;
+    QString type;
+    std::optional<double> lo;
+    std::optional<double> hi;
+};
+
+// The location's parameters in PARAMETER_ID order, as the window's rows come.
+bool readParameters(Database& db, const QString& locationId, std::vector<Parameter>& parameters)
+{
+    RowStream q(db);
+    if (!q.prepare(QStringLiteral("SELECT P.PARAMETER_ID, P.PARAMETER_TYPE_ID, P.SETPOINT_LO, P.SETPOINT_HI "
+                                  "FROM LOCATION_PARAMETERS LP JOIN PARAMETERS P ON P.PARAMETER_ID = LP.PARAMETER_ID "
+                                  "WHERE LP.LOCATION_ID = ? ORDER BY P.PARAMETER_ID"))
+        || !q.exec({locationId}))
+        return false;
+    while (q.next()) {
+        const QString id = q.text(0);
+        parameters.push_back({id.toUtf8(), id, q.text(1), setpoint(q, 2), setpoint(q, 3)});
+    }
+    return !q.failed();
+}
+
+// The parameter a row belongs to, or null for one of another location. Rows
+// come in parameter order, so the one after the last is tried first.
+const Parameter* rowParameter(const RowStream& q, const std::vector<Parameter>& parameters, size_t& last)
+{
+    for (size_t tried = 0, i = last + 1; tried < parameters.size(); ++tried, ++i) {
+        if (i >= parameters.size())
+            i = 0;
+        if (q.equals(1, parameters[i].id.constData())) {
+            last = i;
+            return &parameters[i];
+        }
+    }
+    return nullptr;
+}
+
 // A minute in its stored form binds as it is: the text a date-time would be
 // bound as. Another form is read as a date-time first.
 QVariant stepTime(const QString& minute)
@@ -53,19 +94,81 @@ QVariant stepTime(const QString& minute)
     return dateTimeFromStored(minute);
 }
 
-// Whether the row is in alarm; sets error when its value cannot be compared.
-bool rowInAlarm(AppContext& ctx, const RowStream& q, QString& error)
+// The minute of a time step in its stored form ('yyyy-MM-dd hh:mm:ss' naming
+// a real date and time), or a null text for any other form.
+QString storedMinute(const QString& time)
 {
-    const QString value = q.text(3).trimmed();
+    if (time.size() != 19)
+        return {};
+    int fields[6] = {};
+    int field = 0;
+    for (int i = 0; i < 19; ++i) {
+        const char16_t c = time[i].unicode();
+        const char16_t separator = i == 4 || i == 7 ? u'-' : i == 10 ? u' ' : i == 13 || i == 16 ? u':' : 0;
+        if (separator) {
+            if (c != separator)
+                return {};
+            ++field;
+        } else if (c >= u'0' && c <= u'9') {
+            fields[field] = fields[field] * 10 + (c - u'0');
+        } else {
+            return {};
+        }
+    }
+    if (!QDate(fields[0], fields[1], fields[2]).isValid() || fields[3] > 23 || fields[4] > 59 || fields[5] > 59)
+        return {};
+    return time.left(16) + QStringLiteral(":00");
+}
+
+// The minute of each row's time step as the database states it: the stored
+// form is cut in place, any other goes through the database's own function.
+class MinuteReader {
+public:
+    explicit MinuteReader(Database& db) : m_db(db), m_other(db) {}
+
+    // Empty (as the database gives a time it cannot read) or the minute;
+    // false after a failure.
+    bool minute(const RowStream& q, QString& minute)
+    {
+        const QString time = q.text(0);
+        minute = storedMinute(time);
+        if (!minute.isNull() || m_db.engine() != Engine::SQLite) {
+            if (minute.isNull())
+                minute = time; // a server gives the minute itself
+            return true;
+        }
+        if (!m_prepared) {
+            m_prepared = true;
+            if (!m_other.prepare(QStringLiteral("SELECT ") + minuteSql(Engine::SQLite, QStringLiteral("TIME_STEP"))
+                                 + QStringLiteral(" FROM ANALYSIS_SAMPLES WHERE rowid = ?")))
+                return false;
+        }
+        if (!m_other.exec({qint64(q.real(3)) /* the row's rowid */}))
+            return false;
+        minute = m_other.next() ? m_other.text(0) : QString();
+        m_other.finish();
+        return !m_other.failed();
+    }
+
+private:
+    Database& m_db;
+    RowStream m_other;
+    bool m_prepared = false;
+};
+
+// Whether the row is in alarm; sets error when its value cannot be compared.
+bool rowInAlarm(AppContext& ctx, const RowStream& q, const Parameter& parameter, QString& error)
+{
+    const QString value = q.text(2).trimmed();
     if (value.isEmpty())
         return false;
-    const std::optional<double> lo = setpoint(q, 5);
-    const std::optional<double> hi = setpoint(q, 6);
+    const std::optional<double>& lo = parameter.lo;
+    const std::optional<double>& hi = parameter.hi;
     if (!lo && !hi)
         return false;
     if (lo && hi && *lo >= *hi) {
         ShowSystemMessage(ctx,
-                          QStringLiteral("Parameter ID: ") + q.text(1) +
+                          QStringLiteral("Parameter ID: ") + parameter.idText +
                               QStringLiteral(". LO setpoint values must be less than the HI setpoint value."),
                           kBad);
         return false;
@@ -119,20 +222,23 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
         return false;
     }
 
-    // One read of the window's samples in time order: the rows of the tools'
-    // view ANALYSIS_SAMPLES_EDS, joined from its tables so that SQLite walks
-    // the time index instead of sorting the window. Rows are grouped by their
-    // minute as the database gives it (the stored text), so that a step is
-    // told from the next without reading every date.
+    // The location's parameters once, then one read of the window's samples
+    // in time order along the time index. Rows are grouped by their minute;
+    // a row with the same stored time as the last is of the same minute.
+    std::vector<Parameter> parameters;
+    if (!readParameters(db, locationId, parameters)) {
+        ShowSystemMessage(ctx, db.lastError().text, kBad);
+        return false;
+    }
+    const bool server = db.engine() != Engine::SQLite;
     RowStream q(db);
-    if (!q.prepare(QStringLiteral("SELECT ") + minuteSql(db.engine(), QStringLiteral("S.TIME_STEP"))
-                   + QStringLiteral(", S.PARAMETER_ID, P.PARAMETER_TYPE_ID, S.SAMPLE_VALUE, S.SAMPLE_QUALITY, "
-                                    "P.SETPOINT_LO, P.SETPOINT_HI "
-                                    "FROM ANALYSIS_SAMPLES S CROSS JOIN LOCATION_PARAMETERS LP CROSS JOIN PARAMETERS P "
-                                    "WHERE LP.PARAMETER_ID = S.PARAMETER_ID AND P.PARAMETER_ID = S.PARAMETER_ID "
-                                    "AND LP.LOCATION_ID = ? AND S.TIME_STEP >= ? AND S.TIME_STEP <= ? "
-                                    "ORDER BY S.TIME_STEP, S.PARAMETER_ID"))
-        || !q.exec({locationId, windowStart, windowEnd})) {
+    if (!q.prepare(QStringLiteral("SELECT ")
+                   + (server ? minuteSql(db.engine(), QStringLiteral("TIME_STEP")) : QStringLiteral("TIME_STEP"))
+                   + QStringLiteral(", PARAMETER_ID, SAMPLE_VALUE")
+                   + (server ? QString() : QStringLiteral(", rowid"))
+                   + QStringLiteral(" FROM ANALYSIS_SAMPLES WHERE TIME_STEP >= ? AND TIME_STEP <= ? "
+                                    "ORDER BY TIME_STEP, PARAMETER_ID"))
+        || !q.exec({windowStart, windowEnd})) {
         ShowSystemMessage(ctx, db.lastError().text, kBad);
         return false;
     }
@@ -143,24 +249,34 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
     QList<StepResult> steps;
     StepResult current;
     QString currentMinute;
-    QByteArray currentBytes; // the same, for comparing a row's minute without making a text of it
+    QByteArray currentTime; // the stored time of the last row, to tell the next row's without making a text of it
+    MinuteReader minutes(db);
+    size_t lastParameter = parameters.size() - 1;
     bool any = false;
     QString error;
     bool aborted = false;
     while (q.next()) {
-        if (!any || !q.equals(0, currentBytes.constData())) {
-            const QString minute = q.text(0);
+        const Parameter* parameter = rowParameter(q, parameters, lastParameter);
+        if (!parameter)
+            continue;
+        if (!any || !q.equals(0, currentTime.constData())) {
+            QString minute;
+            if (!minutes.minute(q, minute)) {
+                q.finish();
+                ShowSystemMessage(ctx, db.lastError().text, kBad);
+                return false;
+            }
             if (!any || minute != currentMinute) {
                 if (any)
                     steps.append(current);
                 current = {stepTime(minute), {}, false};
                 currentMinute = minute;
-                currentBytes = minute.toUtf8();
             }
+            currentTime = q.text(0).toUtf8();
         }
         any = true;
-        if (rowInAlarm(ctx, q, error)) {
-            const QString type = q.text(2);
+        if (rowInAlarm(ctx, q, *parameter, error)) {
+            const QString& type = parameter->type;
             if (type.isEmpty())
                 error = kNoParameterTypeText;
             current.alarm = true;

@@ -1,6 +1,7 @@
 #include "foundation/text_format.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 
 namespace vestra {
@@ -10,12 +11,63 @@ bool isNumeric(const QString& text)
     return toNumber(text).has_value();
 }
 
+namespace {
+
+// Whether an ASCII text has the form [+-]?(d+.?d*|.d+)([eE][+-]?d+)?; nullopt
+// for a text with other characters, which the pattern decides.
+std::optional<bool> asciiNumberForm(const QString& t)
+{
+    const QChar* c = t.constData();
+    const QChar* const end = c + t.size();
+    for (const QChar* p = c; p != end; ++p)
+        if (p->unicode() >= 0x80)
+            return std::nullopt;
+    const auto digits = [&] {
+        const QChar* from = c;
+        while (c != end && c->unicode() >= '0' && c->unicode() <= '9')
+            ++c;
+        return c != from;
+    };
+    if (c != end && (*c == u'+' || *c == u'-'))
+        ++c;
+    const bool whole = digits();
+    const bool point = c != end && *c == u'.';
+    if (point)
+        ++c;
+    if (!(whole ? (digits(), true) : point && digits()))
+        return false;
+    if (c != end && (*c == u'e' || *c == u'E')) {
+        ++c;
+        if (c != end && (*c == u'+' || *c == u'-'))
+            ++c;
+        if (!digits())
+            return false;
+    }
+    return c == end;
+}
+
+} // namespace
+
 std::optional<double> toNumber(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     const QString t = text.trimmed();
-    if (!re.match(t).hasMatch())
+    const std::optional<bool> form = asciiNumberForm(t);
+    if (form ? !*form : !re.match(t).hasMatch())
         return std::nullopt;
+    if (form && t.size() < 64) {
+        // The conversion itself, without the locale machinery; both round
+        // correctly, so they agree wherever this one reads a normal number.
+        char ascii[64];
+        int length = 0;
+        for (QChar c : t)
+            if (length || c != u'+')
+                ascii[length++] = char(c.unicode());
+        double v = 0;
+        const auto [end, ec] = std::from_chars(ascii, ascii + length, v);
+        if (ec == std::errc() && end == ascii + length && std::fpclassify(v) == FP_NORMAL)
+            return v;
+    }
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))

@@ -306,6 +306,11 @@ bool Database::openSQLite(const QString& typedPath)
         QStringLiteral("PRAGMA foreign_keys=ON"),
         // LIKE compares letter case as PostgreSQL (and Oracle) do.
         QStringLiteral("PRAGMA case_sensitive_like=ON"),
+        // A batch works over tens of thousands of samples and an archive of
+        // hundreds of thousands of rows: with the default 2 MB of page cache
+        // it reads the same pages from the file again and again. The cache
+        // grows only as pages are read.
+        QStringLiteral("PRAGMA cache_size=-65536"),
     };
     for (const QString& pragma : setup) {
         if (!q.exec(pragma)) {

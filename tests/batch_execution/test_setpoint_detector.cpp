@@ -198,6 +198,39 @@ private slots:
         QCOMPARE(liveTypes(lib.db), (QStringList{"00:01:00 CL", "00:01:00 PH"}));
     }
 
+    // Times stored with fractions of a second (a file whose sample table does
+    // not check their form) fall in the minute SQLite gives them, also beside
+    // a time of the same minute in the program's own form; the samples of a
+    // parameter of no location of the run do not count.
+    void otherTimeForms()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QVERIFY(lib.db.exec("DROP TABLE ANALYSIS_SAMPLES"));
+        QVERIFY(lib.db.exec("CREATE TABLE ANALYSIS_SAMPLES (TIME_STEP TIMESTAMP, PARAMETER_ID VARCHAR(50), "
+                            "SAMPLE_VALUE VARCHAR(200), SAMPLE_QUALITY VARCHAR(200), EVENT_STATUS VARCHAR(50))"));
+        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
+        QVERIFY(setSetpoints(lib.db, "P_PH", "1", "5"));
+        QVERIFY(lib.db.exec("INSERT INTO PARAMETERS (PARAMETER_ID, PARAMETER_NAME, PARAMETER_TYPE_ID, SETPOINT_LO, "
+                            "SETPOINT_HI) VALUES ('P_ELSEWHERE', 'Elsewhere', 'CL', 1, 5)"));
+        const auto addRaw = [&](const QString& parameter, const QString& time, const QString& value) {
+            return lib.db.exec(QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, "
+                                              "SAMPLE_QUALITY, EVENT_STATUS) VALUES (?, ?, ?, 'Normal', '0')"),
+                               {time, parameter, value});
+        };
+        QVERIFY(addSample(lib.db, "P_CL", at(3, 10), "9"));
+        QVERIFY(addRaw("P_PH", "2010-03-07 00:03:30.500", "9"));
+        QVERIFY(addRaw("P_CL", "2010-03-07 00:04:05.25", "3"));
+        QVERIFY(addRaw("P_PH", "2010-03-07 00:04:59.999", "3"));
+        QVERIFY(addSample(lib.db, "P_ELSEWHERE", at(5), "9"));
+        QVERIFY(addSample(lib.db, "P_CL", at(6), "3"));
+        QVERIFY(addRaw("P_CL", "2010-03-07 00:06:00.000", "9"));
+        QVERIFY(addSample(lib.db, "P_ELSEWHERE", at(6), "9"));
+        DetectorRun run(lib);
+        QVERIFY(run());
+        QCOMPARE(liveResults(lib.db), (QStringList{"00:03:00 1 1", "00:04:00 0 0", "00:06:00 1 1"}));
+        QCOMPARE(liveTypes(lib.db), (QStringList{"00:03:00 CL", "00:03:00 PH", "00:06:00 CL"}));
+    }
+
     void failures_data() { addEngineRows(); }
 
     // No samples, a value that cannot be compared, no VESTRA tool, a type

@@ -1,7 +1,9 @@
 #include "foundation/text_format.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace vestra;
@@ -32,6 +34,39 @@ private slots:
         QTest::newRow("infinity") << "inf" << false;
         QTest::newRow("hexadecimal") << "0x10" << false;
         QTest::newRow("beyond the real range") << "1e999" << false;
+        QTest::newRow("sign alone") << "+" << false;
+        QTest::newRow("signed exponent without digits") << "1e+" << false;
+        QTest::newRow("point and exponent") << "1.e5" << true;
+        QTest::newRow("signed fraction, signed exponent") << "-.5E+2" << true;
+        QTest::newRow("other digits") << QString::fromUtf8("\u0661\u0662") << false;
+    }
+
+    // Every short text over the characters a number is made of, and numbers
+    // at the ends of the range, read as the pattern and the conversion decide.
+    void toNumberAgreesWithThePattern()
+    {
+        const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+        const QString alphabet = QStringLiteral("+-.eE1 x");
+        QStringList texts = {QString()};
+        for (int length = 1; length <= 4; ++length)
+            for (const QString& shorter : QStringList(texts))
+                if (shorter.size() == length - 1)
+                    for (QChar c : alphabet)
+                        texts << shorter + c;
+        texts << QStringList{"0.1", " 123.456 ", "-0", "+0.0", "1e-5", "9.999999999999999e22",
+                             "0.30000000000000004", "2.2250738585072014e-308", "4.9e-324", "1e-310", "1e-400",
+                             "17976931348623157e292", "1.8e308", "123456789012345678901234567890.5",
+                             "0.000000000000000000000000000000000000000000000000000000000000000000001"};
+        for (const QString& text : texts) {
+            const QString t = text.trimmed();
+            bool ok = false;
+            const double v = t.toDouble(&ok);
+            const bool expected = re.match(t).hasMatch() && ok && std::isfinite(v);
+            const std::optional<double> number = toNumber(text);
+            QVERIFY2(number.has_value() == expected, qPrintable(text));
+            if (expected)
+                QVERIFY2(std::memcmp(&*number, &v, sizeof v) == 0, qPrintable(text)); // the same bits, sign of zero too
+        }
     }
 
     void isNumeric()
