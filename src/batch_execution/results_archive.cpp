@@ -68,30 +68,18 @@ const char* const kEventStatusSql =
     "CASE WHEN TIME_STEP IN (SELECT TIME_STEP FROM ANALYSIS_SAMPLES WHERE EVENT_STATUS = ?) THEN ? "
     "WHEN TIME_STEP IN (SELECT TIME_STEP FROM ANALYSIS_SAMPLES WHERE EVENT_STATUS = ?) THEN ? ELSE ? END";
 
-// EVENT_STATUS of the run's archived steps: '0', then '1' where a sample of
-// the step is marked '1', then '-1' where one is marked '-1' ('-1' wins).
+// The values kEventStatusSql binds, in its order.
+QVariantList eventStatusValues()
+{
+    return {QStringLiteral("-1"), QStringLiteral("-1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")};
+}
+
+// EVENT_STATUS of all the run's archived steps, from the samples as they are now.
 bool markEventStatus(Database& db, const QString& runId)
 {
-    if (!db.exec(QStringLiteral("UPDATE ANALYSIS_RESULTS_ARCHIVE SET EVENT_STATUS = ? WHERE RUN_ID = ?"),
-                 {QStringLiteral("0"), runId}))
-        return false;
-    Query count(db);
-    if (!count.exec(QStringLiteral("SELECT COUNT(EVENT_STATUS) FROM ANALYSIS_SAMPLES "
-                                   "WHERE EVENT_STATUS = ? OR EVENT_STATUS = ?"),
-                    {QStringLiteral("1"), QStringLiteral("-1")}) ||
-        !count.next())
-        return false;
-    const bool marked = count.real(0) > 0;
-    count.finish();
-    if (!marked)
-        return true;
-    for (const QString& status : {QStringLiteral("1"), QStringLiteral("-1")})
-        if (!db.exec(QStringLiteral("UPDATE ANALYSIS_RESULTS_ARCHIVE SET EVENT_STATUS = ? "
-                                    "WHERE TIME_STEP IN (SELECT DISTINCT TIME_STEP FROM ANALYSIS_SAMPLES "
-                                    "WHERE EVENT_STATUS = ?) AND RUN_ID = ?"),
-                     {status, status, runId}))
-            return false;
-    return true;
+    return db.exec(QStringLiteral("UPDATE ANALYSIS_RESULTS_ARCHIVE SET EVENT_STATUS = ")
+                       + QString::fromLatin1(kEventStatusSql) + QStringLiteral(" WHERE RUN_ID = ?"),
+                   eventStatusValues() << runId);
 }
 
 } // namespace
@@ -129,8 +117,8 @@ ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QSt
     Transaction tx(db);
     if (!tx.isOpen())
         return failed();
-    // A run without earlier archive rows gets its event status as its rows
-    // are copied; otherwise the marking below covers the earlier rows too.
+    // The copied rows get their event status as they are copied; a run with
+    // earlier archive rows has them all marked again below.
     Query earlier(db);
     if (!earlier.exec(QStringLiteral("SELECT 1 FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = ? LIMIT 1"), {runId}))
         return failed();
@@ -141,11 +129,8 @@ ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QSt
                                 "EVENT_STATUS) "
                                 "SELECT ?, ?, APPLICATION_ID, LOCATION_ID, TIME_STEP, ANALYSIS_COMMENTS, "
                                 "DETECTION_INDICATOR, DETECTION_PROBABILITY, ?, ")
-                     + (markAfter ? QStringLiteral("NULL") : QString::fromLatin1(kEventStatusSql))
-                     + QStringLiteral(" FROM ANALYSIS_RESULTS"),
-                 markAfter ? QVariantList{batchId, runId, nowToTheSecond()}
-                           : QVariantList{batchId, runId, nowToTheSecond(), QStringLiteral("-1"), QStringLiteral("-1"),
-                                          QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")}))
+                     + QString::fromLatin1(kEventStatusSql) + QStringLiteral(" FROM ANALYSIS_RESULTS"),
+                 QVariantList{batchId, runId, nowToTheSecond()} + eventStatusValues()))
         return failed();
     if (options.archiveParameterTypes &&
         !db.exec(QStringLiteral("INSERT INTO PARAMETER_TYPE_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, APPLICATION_ID, "

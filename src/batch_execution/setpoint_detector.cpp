@@ -83,41 +83,27 @@ const Parameter* rowParameter(const RowStream& q, const std::vector<Parameter>& 
     return nullptr;
 }
 
+// Whether a time is in the stored form 'yyyy-MM-dd hh:mm:ss' and names a real
+// date and time.
+bool inStoredForm(const QString& time)
+{
+    return time.size() == 19 && time[10] == u' ' && sampleSeconds(QVariant(time)) >= 0;
+}
+
 // A minute in its stored form binds as it is: the text a date-time would be
 // bound as. Another form is read as a date-time first.
 QVariant stepTime(const QString& minute)
 {
-    const bool stored = minute.size() == 19 && minute[4] == u'-' && minute[7] == u'-' && minute[10] == u' '
-        && minute[13] == u':' && minute[16] == u':' && sampleSeconds(QVariant(minute)) >= 0;
-    if (stored)
+    if (inStoredForm(minute))
         return minute;
     return dateTimeFromStored(minute);
 }
 
-// The minute of a time step in its stored form ('yyyy-MM-dd hh:mm:ss' naming
-// a real date and time), or a null text for any other form.
+// The minute of a time step in its stored form, or a null text for any other
+// form.
 QString storedMinute(const QString& time)
 {
-    if (time.size() != 19)
-        return {};
-    int fields[6] = {};
-    int field = 0;
-    for (int i = 0; i < 19; ++i) {
-        const char16_t c = time[i].unicode();
-        const char16_t separator = i == 4 || i == 7 ? u'-' : i == 10 ? u' ' : i == 13 || i == 16 ? u':' : 0;
-        if (separator) {
-            if (c != separator)
-                return {};
-            ++field;
-        } else if (c >= u'0' && c <= u'9') {
-            fields[field] = fields[field] * 10 + (c - u'0');
-        } else {
-            return {};
-        }
-    }
-    if (!QDate(fields[0], fields[1], fields[2]).isValid() || fields[3] > 23 || fields[4] > 59 || fields[5] > 59)
-        return {};
-    return time.left(16) + QStringLiteral(":00");
+    return inStoredForm(time) ? time.left(16) + QStringLiteral(":00") : QString();
 }
 
 // The minute of each row's time step as the database states it: the stored
