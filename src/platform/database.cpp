@@ -37,6 +37,22 @@ const QStringList& libpqKeywords()
     return k;
 }
 
+// A session whose client vanished (a dropped network, a machine without
+// power) keeps its locks until the server's TCP gives up on it: over two hours
+// with the system's defaults. Keepalive probes after a minute of silence,
+// every 10 s, six unanswered: such a session ends within two minutes. The
+// server's settings (these names after "tcp_") are what end it; libpq's
+// options of the same names let this side notice a vanished server as soon.
+const QList<QPair<QString, int>>& keepalives()
+{
+    static const QList<QPair<QString, int>> k = {
+        {QStringLiteral("keepalives_idle"), 60},
+        {QStringLiteral("keepalives_interval"), 10},
+        {QStringLiteral("keepalives_count"), 6},
+    };
+    return k;
+}
+
 bool isPostgresUrl(const QString& name)
 {
     return name.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
@@ -327,7 +343,10 @@ bool Database::openPostgres(const QString& server, const QString& user, const QS
 {
     m_engine = Engine::PostgreSQL;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-    QStringList options;
+    // First, so that options in the typed name override them.
+    QStringList options = {QStringLiteral("keepalives=1")};
+    for (const auto& [name, seconds] : keepalives())
+        options << name + QLatin1Char('=') + QString::number(seconds);
     if (isPostgresUrl(server)) {
         const QUrl url(server);
         db.setHostName(url.host());
@@ -349,8 +368,7 @@ bool Database::openPostgres(const QString& server, const QString& user, const QS
                 options << key + QLatin1Char('=') + value;
         }
     }
-    if (!options.isEmpty())
-        db.setConnectOptions(options.join(QLatin1Char(';')));
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     db.setUserName(user);
     db.setPassword(password);
     if (!db.open()) {
@@ -362,6 +380,12 @@ bool Database::openPostgres(const QString& server, const QString& user, const QS
     // A statement waits for another session's lock as long as SQLite's busy
     // time-out, then fails with kDatabaseBusyText instead of hanging.
     q.exec(QStringLiteral("SET lock_timeout = 30000"));
+    q.prepare(QStringLiteral("SELECT set_config(?, ?, false)"));
+    for (const auto& [name, seconds] : keepalives()) {
+        q.addBindValue(QStringLiteral("tcp_") + name);
+        q.addBindValue(QString::number(seconds));
+        q.exec();
+    }
     // Server-side stamps (LOCALTIMESTAMP) in the workstation's wall-clock time,
     // like the stamps the program binds itself. An unknown zone keeps the server's.
     q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));

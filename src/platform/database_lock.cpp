@@ -7,10 +7,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QPair>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -49,6 +52,21 @@ QString thisProcess()
         .arg(name)
         .arg(QCoreApplication::applicationPid())
         .arg(systemComputerName(), systemUserName());
+}
+
+// Whether a holder's description may be quoted. A holder that could not
+// write its own (another account's lock file) leaves the last writer's in
+// place, and that one may have died without clearing it: a process on this
+// computer that no longer exists holds nothing. One on another computer (a
+// database on a shared folder) cannot be checked from here.
+bool describesLiveHolder(const QString& description)
+{
+    static const QRegularExpression named(QStringLiteral("\\(process (\\d+)\\) on (.*), user "));
+    const QRegularExpressionMatch m = named.match(description);
+    if (!m.hasMatch() || m.captured(2) != systemComputerName())
+        return true;
+    const pid_t pid = pid_t(m.captured(1).toLongLong());
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
 // An advisory lock is counted per session, so a second take on the same
@@ -102,6 +120,8 @@ FileLock::FileLock(const QString& path)
         if (file.open(fd, QIODevice::ReadOnly))
             m_holder = QString::fromUtf8(file.read(1000)).trimmed();
         file.close();
+        if (!describesLiveHolder(m_holder))
+            m_holder.clear();
         ::close(fd);
         return;
     }
@@ -144,7 +164,10 @@ DatabaseLock::DatabaseLock(Database& db, DatabaseLockKind kind) : m_db(db), m_ki
             m_held = true;
             return;
         }
-        m_file = std::make_unique<FileLock>(file + fileSuffixOf(kind));
+        // Named after the file itself, not the path typed: sessions that reach
+        // it through a symbolic link or another folder name share the lock.
+        const QString canonical = QFileInfo(file).canonicalFilePath();
+        m_file = std::make_unique<FileLock>((canonical.isEmpty() ? file : canonical) + fileSuffixOf(kind));
         m_held = m_file->isHeld();
         if (!m_held)
             m_refusal = m_file->error().isEmpty() ? lockRefusal(textOf(kind), m_file->holder()) : m_file->error();

@@ -8,9 +8,12 @@
 // - PostgreSQL: a session-level advisory lock with fixed keys, which the
 //   server releases when the session ends (a killed program's connection
 //   included);
+//   A client that vanished (a dropped network, a machine without power) is
+//   found dead by the session's TCP keepalives within about two minutes;
 // - SQLite: an exclusive flock() on a file beside the database file
-//   ("<database>-execution.lock", "<database>-import.lock"), which the kernel
-//   releases when the process ends. The file stays; only the lock on it counts.
+//   ("<database>-execution.lock", "<database>-import.lock", after the file's
+//   own path with symbolic links resolved), which the kernel releases when the
+//   process ends. The file stays; only the lock on it counts.
 // A lock is taken at once or refused; nobody waits.
 
 #include <QString>
@@ -43,7 +46,8 @@ public:
 
     bool isHeld() const { return m_fd >= 0; }
     // When refused by another holder: who it is (program, process, computer,
-    // user, since when); empty when it has not written that yet.
+    // user, since when); empty when it has not written that (yet), or when
+    // what the file says names a process of this computer that has ended.
     QString holder() const { return m_holder; }
     // When the file could not be opened at all: why.
     QString error() const { return m_error; }

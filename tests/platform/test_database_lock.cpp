@@ -1,12 +1,21 @@
 // The job locks of a database between sessions: other processes, other
-// connections of this process, a killed holder, and how a busy database reads.
+// connections of this process, a killed holder, a file reached through a
+// symbolic link, a vanished client, and how a busy database reads.
 
 #include "platform/database_lock.h"
+#include "platform/system_names.h"
 #include "support/fixtures.h"
 #include "support/lock_holder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 
 using namespace vestra;
 
@@ -50,6 +59,35 @@ struct HeldElsewhere {
         return holder.held();
     }
 };
+
+// For each TCP socket of this process connected to the port: whether it sends
+// keepalives, after how many idle seconds, every how many, how many.
+QList<QList<int>> socketKeepalives(quint16 port)
+{
+    QList<QList<int>> sockets;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : fds.entryList(QDir::Files | QDir::System)) {
+        const int fd = name.toInt();
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET
+            || ntohs(peer.sin_port) != port)
+            continue;
+        QList<int> values;
+        const std::pair<int, int> options[] = {{SOL_SOCKET, SO_KEEPALIVE},
+                                               {IPPROTO_TCP, TCP_KEEPIDLE},
+                                               {IPPROTO_TCP, TCP_KEEPINTVL},
+                                               {IPPROTO_TCP, TCP_KEEPCNT}};
+        for (const auto& [level, option] : options) {
+            int value = -1;
+            socklen_t length = sizeof value;
+            ::getsockopt(fd, level, option, &value, &length);
+            values << value;
+        }
+        sockets << values;
+    }
+    return sockets;
+}
 
 #define OPEN_HELD_ELSEWHERE(x, engine, kind)                                                                         \
     VESTRA_REQUIRE_ENGINE(engine);                                                                                   \
@@ -135,6 +173,93 @@ private slots:
         const DatabaseLock now(second, DatabaseLockKind::Execution);
         QVERIFY(now.isHeld());
         QVERIFY(!DatabaseLock(first, DatabaseLockKind::Execution).isHeld());
+    }
+
+    void symbolicLink_data()
+    {
+        QTest::addColumn<bool>("holderThroughLink");
+        QTest::newRow("holder through the link") << true;
+        QTest::newRow("holder through the file") << false;
+    }
+
+    // Two paths to one SQLite file, one through a symbolic link, share one
+    // lock whichever of them the holder used.
+    void symbolicLink()
+    {
+        QFETCH(bool, holderThroughLink);
+        auto dir = test::tempDir();
+        const QString file = dir->filePath(QStringLiteral("vestra.db"));
+        const QString link = dir->filePath(QStringLiteral("other name.db"));
+        Database db;
+        QVERIFY2(test::openNamed(db, file), qPrintable(db.lastError().text));
+        QVERIFY(QFile::link(file, link));
+        test::LockHolder holder = test::holdLock(holderThroughLink ? link : file, QStringLiteral("execution"));
+        QVERIFY2(holder.held(), qPrintable(holder.line));
+        Database other;
+        QVERIFY2(test::openNamed(other, holderThroughLink ? file : link), qPrintable(other.lastError().text));
+        const DatabaseLock refused(other, DatabaseLockKind::Execution);
+        QVERIFY(!refused.isHeld());
+        QVERIFY2(refused.refusal().contains(QStringLiteral("(process %1)").arg(holder.pid())),
+                 qPrintable(refused.refusal()));
+    }
+
+    void deadHolderNotQuoted_data()
+    {
+        QTest::addColumn<bool>("onThisComputer");
+        QTest::newRow("ended process of this computer") << true;
+        QTest::newRow("process of another computer") << false;
+    }
+
+    // A holder that cannot write the lock file (another account's) leaves the
+    // description of the last writer, which may have been killed: a process of
+    // this computer that has ended is not named as the holder. One of another
+    // computer cannot be checked and is named.
+    void deadHolderNotQuoted()
+    {
+        QFETCH(bool, onThisComputer);
+        auto dir = test::tempDir();
+        Database db;
+        QVERIFY2(test::openEmpty(db, Engine::SQLite, *dir), qPrintable(db.lastError().text));
+        test::LockHolder killed = test::holdLock(test::typedName(db), QStringLiteral("execution"));
+        QVERIFY2(killed.held(), qPrintable(killed.line));
+        const qint64 pid = killed.pid();
+        QVERIFY(killed.kill());
+        QFile lockFile(db.handle().databaseName() + QStringLiteral("-execution.lock"));
+        QVERIFY(lockFile.open(QIODevice::ReadWrite));
+        QString description = QString::fromUtf8(lockFile.readAll());
+        QVERIFY2(description.contains(QStringLiteral("(process %1) on %2, user ").arg(pid).arg(systemComputerName())),
+                 qPrintable(description));
+        if (!onThisComputer) {
+            description.replace(QStringLiteral(" on %1,").arg(systemComputerName()), QStringLiteral(" on ELSEWHERE,"));
+            QVERIFY(lockFile.resize(0) && lockFile.write(description.toUtf8()) > 0 && lockFile.flush());
+        }
+        // The account that cannot write takes the lock as it stands.
+        QVERIFY(::flock(lockFile.handle(), LOCK_EX | LOCK_NB) == 0);
+
+        const DatabaseLock refused(db, DatabaseLockKind::Execution);
+        QVERIFY(!refused.isHeld());
+        QCOMPARE(refused.refusal(),
+                 onThisComputer ? kExecutionRunningText : lockRefusal(kExecutionRunningText, description.trimmed()));
+    }
+
+    // The program's PostgreSQL sessions probe an idle client within minutes,
+    // on the server's side (which ends a vanished client's session and frees
+    // its locks) and on this side.
+    void keepalives()
+    {
+        VESTRA_REQUIRE_ENGINE(Engine::PostgreSQL);
+        auto dir = test::tempDir();
+        Database db;
+        QVERIFY2(test::openEmpty(db, Engine::PostgreSQL, *dir), qPrintable(db.lastError().text));
+        QStringList server;
+        for (const char* setting : {"tcp_keepalives_idle", "tcp_keepalives_interval", "tcp_keepalives_count"})
+            server << test::firstColumn(db, QStringLiteral("SHOW ") + QLatin1String(setting)).value(0);
+        QCOMPARE(server, (QStringList{QStringLiteral("60"), QStringLiteral("10"), QStringLiteral("6")}));
+
+        const QList<QList<int>> client = socketKeepalives(quint16(db.handle().port()));
+        QVERIFY(!client.isEmpty());
+        for (const QList<int>& socket : client)
+            QCOMPARE(socket, (QList<int>{1, 60, 10, 6}));
     }
 
     void busyDatabase_data() { test::addEngineRows(); }
