@@ -403,7 +403,9 @@ QString ComponentMain::RecordsetToCSV(const QStringList& columnNames, const QLis
 
 bool ComponentMain::DeleteBatchResults(const QString& BatchID)
 {
-    return ready() && exportcomponent::DeleteBatchResults(m_module, BatchID);
+    // An execution elsewhere would archive the batch's runs again as it goes.
+    return ready()
+        && underExecutionLock(m_module, [&] { return exportcomponent::DeleteBatchResults(m_module, BatchID); });
 }
 
 } // namespace vestra::exportcomponent

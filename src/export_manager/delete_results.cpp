@@ -3,6 +3,7 @@
 #include "export_manager/result_tree.h"
 #include "foundation/app_context.h"
 #include "foundation/db_oracle.h"
+#include "platform/database_lock.h"
 #include "platform/event_yield.h"
 
 namespace vestra {
@@ -19,6 +20,10 @@ void DeleteTickedResults(AppContext& ctx, QTreeWidget& tree)
     if (!runs->isEmpty()
         && !ctx.dialogs.askYesNo(
             QStringLiteral("Delete the archived results of %1 ticked run(s)?").arg(runs->size()), title))
+        return;
+    // Not while an execution elsewhere archives runs of the same batches.
+    std::unique_ptr<DatabaseLock> lock;
+    if (!runs->isEmpty() && !(lock = takeDatabaseLock(db, DatabaseLockKind::Execution, ctx.dialogs, title)))
         return;
     for (const TickedNode& run : *runs) {
         Transaction tx(db);

@@ -11,6 +11,7 @@ using namespace vestra::test;
 namespace {
 
 const QString kImport = QStringLiteral("IMPORT RESULTS DATASETS");
+const QString kDelete = QStringLiteral("DELETE RESULTS DATASETS");
 
 // A results file as the Export Manager writes it, with a sixth column.
 bool writeResults(const ComponentFixture& c, const QString& run, const QStringList& lines)
@@ -114,8 +115,9 @@ private slots:
         QCOMPARE(archive(c.library.db, QStringLiteral("9")).size(), 3);
     }
 
-    // While another program executes on the database, the import job and the
-    // direct archive are refused and archive nothing; afterwards the job runs.
+    // While another program executes on the database, the import and delete
+    // jobs and the direct archive and deletion are refused and change nothing;
+    // afterwards the jobs run.
     void refusedWhileAnotherProgramExecutes()
     {
         OPEN_COMPONENT(c, Engine::SQLite);
@@ -125,6 +127,13 @@ private slots:
         QVERIFY(holder.held());
         JobRecord record = c.run(c.folder(), QStringLiteral("B9"), kImport);
         QCOMPARE(withoutHolders(record.texts), (QStringList{kExecutionRunningText, QStringLiteral("DONE")}));
+        for (const char* table : {"ANALYSIS_RESULTS_ARCHIVE", "PARAMETER_TYPE_RESULTS_ARCHIVE"})
+            QVERIFY(c.library.db.exec(QStringLiteral("INSERT INTO %1 (BATCH_ID, RUN_ID) VALUES ('B9', '10')")
+                                          .arg(QLatin1String(table))));
+        record = c.run({}, QStringLiteral("B9"), kDelete);
+        QCOMPARE(withoutHolders(record.texts), (QStringList{kExecutionRunningText, QStringLiteral("DONE")}));
+        QVERIFY2(record.texts.value(0).contains(QStringLiteral("(process %1)").arg(holder.pid())),
+                 qPrintable(record.texts.value(0)));
         QVERIFY(c.library.db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS VALUES ('EDS1', 'L9', ?, 'c', '1', 0.5)"),
                                   {QDateTime(QDate(2010, 3, 7), QTime(1, 0))}));
         JobRecord direct;
@@ -134,11 +143,18 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return direct.done; }, 10000));
         QVERIFY(!job->ArchiveResults(QStringLiteral("B9"), QStringLiteral("9")));
         QCOMPARE(withoutHolders({job->lastErrorText()}), QStringList{kExecutionRunningText});
+        QVERIFY(!job->DeleteBatchResults(QStringLiteral("B9")));
+        QCOMPARE(withoutHolders({job->lastErrorText()}), QStringList{kExecutionRunningText});
         job->Release();
         QCOMPARE(scalar(c.library.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS")), 1);
-        QCOMPARE(scalar(c.library.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE")), 0);
+        QCOMPARE(firstColumn(c.library.db, QStringLiteral("SELECT RUN_ID FROM ANALYSIS_RESULTS_ARCHIVE")),
+                 QStringList{QStringLiteral("10")});
+        QCOMPARE(scalar(c.library.db, QStringLiteral("SELECT COUNT(*) FROM PARAMETER_TYPE_RESULTS_ARCHIVE")), 1);
 
         QVERIFY(holder.release());
+        record = c.run({}, QStringLiteral("B9"), kDelete);
+        QCOMPARE(record.texts.value(0), QStringLiteral("Batch results datasets deleted."));
+        QCOMPARE(scalar(c.library.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE")), 0);
         record = c.run(c.folder(), QStringLiteral("B9"), kImport);
         QVERIFY(record.texts.contains(QStringLiteral("Batch results datasets imported.")));
         QCOMPARE(archive(c.library.db, QStringLiteral("9")).size(), 3);

@@ -1,5 +1,7 @@
 #include "export_manager/delete_results.h"
 #include "export_fixture.h"
+#include "platform/database_lock.h"
+#include "support/lock_holder.h"
 
 #include <QTest>
 
@@ -77,6 +79,38 @@ private slots:
         DeleteTickedResults(lib.ctx, tree);
         QCOMPARE(lib.dialogs.messages(), QStringList{"results deleted successfully"});
         QCOMPARE(runsWithRows(lib.db, "Analysis_Results_Archive").size(), 3);
+    }
+
+    void refusedWhileAnotherProgramExecutes_data() { addEngineRows(); }
+    // Another program executing on the database would archive the runs again
+    // as it goes: nothing is deleted, the refusal names it; afterwards it runs.
+    void refusedWhileAnotherProgramExecutes()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(seed(lib.db));
+        LockHolder holder = holdLock(typedName(lib.db), "execution");
+        QVERIFY2(holder.held(), qPrintable(holder.line));
+        QTreeWidget tree;
+        LoadTreeView2(lib.ctx, tree);
+        setTicked(findNode(tree, eventRun("2")), true);
+        lib.dialogs.answer(Answer::Yes);
+
+        DeleteTickedResults(lib.ctx, tree);
+
+        const QString question = "Delete the archived results of 1 ticked run(s)?";
+        QCOMPARE(withoutHolders(lib.dialogs.messages()), (QStringList{question, kExecutionRunningText}));
+        QCOMPARE(lib.dialogs.entries().at(1).title, QStringLiteral("Delete Results"));
+        QVERIFY2(lib.dialogs.messages().at(1).contains(QStringLiteral("(process %1)").arg(holder.pid())),
+                 qPrintable(lib.dialogs.messages().at(1)));
+        QCOMPARE(runsWithRows(lib.db, "Analysis_Results_Archive"), QStringList({"1", "2", "3"}));
+        QCOMPARE(runsWithRows(lib.db, "Parameter_Type_Results_Archive"), QStringList({"1", "2", "3"}));
+
+        QVERIFY(holder.release());
+        lib.dialogs.answer(Answer::Yes);
+        DeleteTickedResults(lib.ctx, tree);
+        QCOMPARE(lib.dialogs.messages().last(), QStringLiteral("results deleted successfully"));
+        QCOMPARE(runsWithRows(lib.db, "Analysis_Results_Archive"), QStringList({"1", "3"}));
     }
 
     void aFailedRunKeepsBothTablesAndStops_data() { addEngineRows(); }
