@@ -1,9 +1,12 @@
 // Times the baseline posting on the polling grid and one event simulation on a
 // SQLite file: 30 days of 1-minute readings of 10 parameters (432,000 rows)
-// posted on the 2-minute grid, and the same readings posted by date range.
-// Then, in a process of its own, a year of them (5,256,000 rows) posted on the
-// 2-minute grid, with the peak memory of that process. Run by hand from a
-// Release build:
+// posted on the 2-minute grid, and beside it the same readings posted by date
+// range (one copy inside the database). The same two postings run on a
+// PostgreSQL server when VESTRA_TEST_PG (and its _USER and _PASSWORD) name one.
+// Then, each in a process of its own, a year of them (5,256,000 rows) posted on
+// the 2-minute grid, with the peak memory of that process and the longest
+// stretch the posting went without letting window events run. Run by hand from
+// a Release build:
 //   build-rel/bench/bench_posting [folder for the database file]
 // rows_per_s counts the stored readings the posting works through per second.
 #include "batch_execution/baseline_posting.h"
@@ -11,12 +14,14 @@
 #include "foundation/app_context.h"
 #include "platform/recording_dialogs.h"
 #include "platform/row_stream.h"
+#include "platform/event_yield.h"
 #include "platform/schema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
@@ -30,6 +35,14 @@ constexpr int kYearDays = 365;
 constexpr int kParameters = 10;
 const QDateTime kFirst(QDate(2010, 3, 1), QTime(0, 0));
 
+QString parameterId(int p)
+{
+    return QStringLiteral("P%1").arg(p + 1, 2, 10, QLatin1Char('0'));
+}
+
+// The location, its parameters and the batch, with the readings of the days:
+// 5 + ((minute * 7 + parameter) % 97) / 10 for every parameter at every minute.
+// A server makes the readings itself.
 bool seed(Database& db, int days)
 {
     Transaction tx(db);
@@ -42,12 +55,20 @@ bool seed(Database& db, int days)
         ok = db.exec("INSERT INTO PATTERNS VALUES ('PAT', ?, ?)",
                      {QString::number(step), QString::number(step <= 3 ? step / 3.0 : 1.0)});
     QStringList parameters;
-    for (int p = 1; ok && p <= kParameters; ++p) {
-        parameters << QStringLiteral("P%1").arg(p, 2, 10, QLatin1Char('0'));
+    for (int p = 0; ok && p < kParameters; ++p) {
+        parameters << parameterId(p);
         ok = db.exec("INSERT INTO PARAMETERS (PARAMETER_ID, PARAMETER_NAME, PARAMETER_TYPE_ID) VALUES (?, ?, 'T1')",
                      {parameters.last(), parameters.last()})
             && db.exec("INSERT INTO LOCATION_PARAMETERS VALUES ('L1', ?)", {parameters.last()});
     }
+    if (db.engine() == Engine::PostgreSQL)
+        return ok
+            && db.exec("INSERT INTO BASELINE_DATA SELECT 'P' || lpad((p + 1)::text, 2, '0'), "
+                       "CAST(? AS TIMESTAMP) + make_interval(mins => m), "
+                       "trim_scale(5 + ((m * 7 + p) % 97) / 10.0)::text, 'Normal', '0' "
+                       "FROM generate_series(0, ?) m, generate_series(0, ?) p",
+                       {kFirst, days * 1440 - 1, kParameters - 1})
+            && tx.commit();
     RowStream insert(db);
     ok = ok && insert.prepare("INSERT INTO BASELINE_DATA VALUES (?, ?, ?, 'Normal', '0')");
     for (int minute = 0; ok && minute < days * 1440; ++minute) {
@@ -73,6 +94,28 @@ struct Bench {
         std::fprintf(stderr, "setup failed: %s\n", qPrintable(db.lastError().text));
         return false;
     }
+    // A new database of the name on the PostgreSQL server.
+    bool openPostgres(const QString& name, int days)
+    {
+        const QString server = qEnvironmentVariable("VESTRA_TEST_PG");
+        const QString user = qEnvironmentVariable("VESTRA_TEST_PG_USER");
+        const QString password = qEnvironmentVariable("VESTRA_TEST_PG_PASSWORD");
+        {
+            Database admin;
+            if (!admin.open(connectStringFor(server), user, password)
+                || !admin.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name)
+                || !admin.exec(QStringLiteral("CREATE DATABASE ") + name)) {
+                std::fprintf(stderr, "server setup failed: %s\n", qPrintable(admin.lastError().text));
+                return false;
+            }
+        }
+        QUrl url(server);
+        url.setPath(QLatin1Char('/') + name);
+        if (db.open(connectStringFor(url.toString()), user, password) && ensureSchema(db) && seed(db, days))
+            return true;
+        std::fprintf(stderr, "setup failed: %s\n", qPrintable(db.lastError().text));
+        return false;
+    }
     QString failures() const { return dialogs.messages().join("; "); }
 
     QTemporaryDir dir;
@@ -90,25 +133,91 @@ double cpuSeconds()
     return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-// The year, in a process of its own so that its peak memory is its own.
-int postYear(const QString& folder)
+// The year, in a process of its own so that its peak memory is its own; on the
+// server when engine is "postgresql". Every chance the posting gives window
+// events to run counts as a yield here.
+int postYear(const QString& engine, const QString& folder)
 {
+    const bool server = engine == QLatin1String("postgresql");
     Bench bench(folder);
-    if (!bench.open(kYearDays))
+    if (!(server ? bench.openPostgres(QStringLiteral("bench_posting_year"), kYearDays) : bench.open(kYearDays)))
         return 1;
     QElapsedTimer timer;
+    qint64 lastYield = 0, longest = 0;
+    setYieldHook([&] {
+        const qint64 now = timer.nsecsElapsed();
+        longest = std::max(longest, now - lastYield);
+        lastYield = now;
+    });
     timer.start();
     QDateTime start = kFirst, end = kFirst.addDays(kYearDays).addSecs(-60);
     if (!PostBaselineDataByInterval(bench.ctx, "B1", "L1", start, end, false, 2)) {
         std::fprintf(stderr, "year posting failed: %s\n", qPrintable(bench.failures()));
         return 1;
     }
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const qint64 elapsed = timer.nsecsElapsed();
+    longest = std::max(longest, elapsed - lastYield);
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
-    std::printf("posting_year_s: %.3f\n", seconds);
-    std::printf("posting_year_peak_rss_mb: %ld\n", self.ru_maxrss / 1024);
+    const QByteArray name = server ? QByteArray("posting_year_postgresql") : QByteArray("posting_year");
+    std::printf("%s_s: %.3f\n", name.constData(), elapsed / 1e9);
+    std::printf("%s_longest_without_yield_ms: %.1f\n", name.constData(), longest / 1e6);
+    std::printf("%s_peak_rss_mb: %ld\n", name.constData(), self.ru_maxrss / 1024);
     return 0;
+}
+
+struct Postings {
+    double grid = 0;
+    double gridCpu = 0;
+    double range = 0;
+};
+
+// The month on the grid, then by date range; false after a failure it printed.
+bool postMonth(Bench& bench, Postings& took, bool simulate, double* eventSeconds = nullptr)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = cpuSeconds();
+    QDateTime start = kFirst, end = kFirst.addDays(kDays).addSecs(-60);
+    const bool posted = PostBaselineDataByInterval(bench.ctx, "B1", "L1", start, end, false, 2);
+    took.grid = timer.nsecsElapsed() / 1e9;
+    took.gridCpu = cpuSeconds() - cpuStart;
+    if (posted && simulate) {
+        timer.restart();
+        const bool simulated = PostEventData(bench.ctx, "B1", "2", "L1", kFirst.addDays(15).addSecs(6 * 3600),
+                                             "PAT", "C1", "10", "0", false);
+        *eventSeconds = timer.nsecsElapsed() / 1e9;
+        if (!simulated) {
+            std::fprintf(stderr, "event simulation failed: %s\n", qPrintable(bench.failures()));
+            return false;
+        }
+    }
+    if (!posted) {
+        std::fprintf(stderr, "posting failed: %s\n", qPrintable(bench.failures()));
+        return false;
+    }
+    return true;
+}
+
+bool postRange(Bench& bench, Postings& took)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QDateTime start = kFirst, end = kFirst.addDays(kDays).addSecs(-60);
+    const bool ranged = PostBaselineDataByDateRange(bench.ctx, "B1", "L1", start, end, false);
+    took.range = timer.nsecsElapsed() / 1e9;
+    if (!ranged)
+        std::fprintf(stderr, "posting by date range failed: %s\n", qPrintable(bench.failures()));
+    return ranged;
+}
+
+bool runYear(const QString& engine, const QString& folder)
+{
+    QProcess year;
+    year.setProcessChannelMode(QProcess::ForwardedChannels);
+    year.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--year"), engine, folder});
+    year.waitForFinished(-1);
+    return year.exitStatus() == QProcess::NormalExit && year.exitCode() == 0;
 }
 
 } // namespace
@@ -117,58 +226,49 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 2 && args[1] == QLatin1String("--year"))
-        return postYear(args.value(2));
+    if (args.size() >= 3 && args[1] == QLatin1String("--year"))
+        return postYear(args[2], args.value(3));
     const QString folder = args.value(1);
-    Bench bench(folder);
-    if (!bench.open(kDays))
-        return 1;
-    Database& db = bench.db;
     const int readings = kDays * 1440 * kParameters;
-
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = cpuSeconds();
-    QDateTime start = kFirst, end = kFirst.addDays(kDays).addSecs(-60);
-    const bool posted = PostBaselineDataByInterval(bench.ctx, "B1", "L1", start, end, false, 2);
-    const double postingSeconds = timer.nsecsElapsed() / 1e9;
-    const double postingCpuSeconds = cpuSeconds() - cpuStart;
-
-    timer.restart();
-    const bool simulated = PostEventData(bench.ctx, "B1", "2", "L1", kFirst.addDays(15).addSecs(6 * 3600), "PAT",
-                                         "C1", "10", "0", false);
-    const double eventSeconds = timer.nsecsElapsed() / 1e9;
-    if (!posted || !simulated) {
-        std::fprintf(stderr, "posting or event simulation failed: %s\n", qPrintable(bench.failures()));
-        return 1;
-    }
-    Query count(db);
-    count.exec("SELECT COUNT(*) FROM ANALYSIS_SAMPLES");
-    count.next();
-    const QString postedRows = count.text(0);
-    count.finish();
-
-    timer.restart();
-    QDateTime rangeStart = kFirst, rangeEnd = kFirst.addDays(kDays).addSecs(-60);
-    const bool ranged = PostBaselineDataByDateRange(bench.ctx, "B1", "L1", rangeStart, rangeEnd, false);
-    const double rangeSeconds = timer.nsecsElapsed() / 1e9;
-    if (!ranged) {
-        std::fprintf(stderr, "posting by date range failed: %s\n", qPrintable(bench.failures()));
-        return 1;
+    Postings sqlite;
+    double eventSeconds = 0;
+    QString postedRows;
+    {
+        Bench bench(folder);
+        if (!bench.open(kDays) || !postMonth(bench, sqlite, true, &eventSeconds))
+            return 1;
+        Query count(bench.db);
+        count.exec("SELECT COUNT(*) FROM ANALYSIS_SAMPLES");
+        count.next();
+        postedRows = count.text(0);
+        count.finish();
+        if (!postRange(bench, sqlite))
+            return 1;
     }
     std::printf("baseline_rows: %d\n", readings);
     std::printf("posted_rows: %s\n", qPrintable(postedRows));
     std::printf("event_s: %.3f\n", eventSeconds);
-    std::printf("posting_cpu_s: %.3f\n", postingCpuSeconds);
-    std::printf("posting_s: %.3f\n", postingSeconds);
-    std::printf("rows_per_s: %.0f\n", readings / postingSeconds);
-    std::printf("posting_range_s: %.3f\n", rangeSeconds);
-    std::printf("range_rows_per_s: %.0f\n", readings / rangeSeconds);
+    std::printf("posting_cpu_s: %.3f\n", sqlite.gridCpu);
+    std::printf("posting_s: %.3f\n", sqlite.grid);
+    std::printf("posting_range_s: %.3f\n", sqlite.range);
+    std::printf("range_rows_per_s: %.0f\n", readings / sqlite.range);
+    const bool withServer = !qEnvironmentVariableIsEmpty("VESTRA_TEST_PG");
+    if (withServer) {
+        Bench bench(folder);
+        Postings pg;
+        if (!bench.openPostgres(QStringLiteral("bench_posting"), kDays) || !postMonth(bench, pg, false)
+            || !postRange(bench, pg))
+            return 1;
+        std::printf("posting_pg_s: %.3f\n", pg.grid);
+        std::printf("posting_range_pg_s: %.3f\n", pg.range);
+        std::printf("rows_per_s_postgresql: %.0f\n", readings / pg.grid);
+    } else {
+        std::printf("posting_pg_s: skipped (no server)\n");
+    }
     std::fflush(stdout);
 
-    QProcess year;
-    year.setProcessChannelMode(QProcess::ForwardedChannels);
-    year.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--year"), folder});
-    year.waitForFinished(-1);
-    return year.exitStatus() == QProcess::NormalExit && year.exitCode() == 0 ? 0 : 1;
+    if (!runYear(QStringLiteral("sqlite"), folder) || (withServer && !runYear(QStringLiteral("postgresql"), folder)))
+        return 1;
+    std::printf("rows_per_s: %.0f\n", readings / sqlite.grid);
+    return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/event_yield.h"
 #include "platform/row_stream.h"
 
+#include <QScopeGuard>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,10 +32,15 @@ const char* const kLocationParametersSql =
     "SELECT PARAMETER_ID FROM LOCATION_PARAMETERS WHERE LOCATION_ID = ? ORDER BY PARAMETER_ID";
 const char* const kAllParametersSql =
     "SELECT DISTINCT PARAMETER_ID FROM BASELINE_DATA WHERE TIME_STEP >= ? AND TIME_STEP <= ? ORDER BY PARAMETER_ID";
-// One parameter's readings of the range in time order, straight from its key.
-const char* const kParameterRowsSql =
+// One parameter's readings of the range in time order, straight from its key,
+// a page at a time: the first page, then each one after the last time read.
+const char* const kFirstPageSql =
     "SELECT TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS FROM BASELINE_DATA "
-    "WHERE PARAMETER_ID = ? AND TIME_STEP >= ? AND TIME_STEP <= ? ORDER BY TIME_STEP";
+    "WHERE PARAMETER_ID = ? AND TIME_STEP >= ? AND TIME_STEP <= ? ORDER BY TIME_STEP LIMIT ?";
+const char* const kNextPageSql =
+    "SELECT TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS FROM BASELINE_DATA "
+    "WHERE PARAMETER_ID = ? AND TIME_STEP > ? AND TIME_STEP <= ? ORDER BY TIME_STEP LIMIT ?";
+constexpr int kRowsPerPage = 2048;
 // The date-range posting copies in the database.
 const char* const kCopyRangeSql =
     "INSERT INTO ANALYSIS_SAMPLES (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS) "
@@ -43,7 +49,7 @@ const char* const kCopyRangeSql =
     "WHERE LP.LOCATION_ID = ? AND B.TIME_STEP >= ? AND B.TIME_STEP <= ?";
 
 const char* const kInsertSamplesSql =
-    "INSERT INTO ANALYSIS_SAMPLES (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS) VALUES ";
+    "INSERT INTO %1 (PARAMETER_ID, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS) VALUES ";
 // Rows per INSERT statement: one statement for many rows saves most of the
 // cost of a statement per row.
 constexpr int kRowsPerInsert = 100;
@@ -98,6 +104,8 @@ struct PostingReport {
         if (!options.failureText)
             yieldEventsIfDue();
     }
+    // Abort Processing was pressed while a batch executes.
+    bool aborted() const { return ctx.batchExecuting && ctx.abortFlag && !options.failureText; }
 };
 
 bool hasReading(const QString& value)
@@ -175,7 +183,7 @@ public:
         // Grid steps without readings before this one.
         while (m_grid < minute) {
             m_report.yieldIfDue();
-            if (m_ctx.batchExecuting && m_ctx.abortFlag && !m_report.options.failureText)
+            if (m_report.aborted())
                 return false;
             for (int i = 0; i < int(m_entries.size()); ++i)
                 if (!emitHeld(i))
@@ -271,27 +279,38 @@ private:
     bool m_open = false; // a grid step with readings is being filled
 };
 
-// Writes the posted samples as the walk completes them, inside the caller's
-// transaction: on SQLite one prepared row statement, on a server
-// kRowsPerInsert rows to a statement, which saves most of the cost of a
-// statement per row there.
+// Writes the posted samples as the walk completes them into ANALYSIS_SAMPLES
+// and its snapshot ANALYSIS_SAMPLE_BASE, each batch of rows in a transaction of
+// its own: on SQLite a writing transaction holds the whole database, so another
+// session's write waits for one batch at most, not for the posting. On SQLite
+// one prepared row statement per table, on a server kRowsPerInsert rows to a
+// statement, which saves most of the cost of a statement per row there.
 class SampleWriter {
 public:
     SampleWriter(Database& db, const QStringList& parameters)
-        : m_db(db), m_parameters(parameters), m_row(db), m_full(db)
+        : m_db(db), m_parameters(parameters), m_samples(db, "ANALYSIS_SAMPLES"), m_snapshot(db, "ANALYSIS_SAMPLE_BASE")
     {
     }
 
     bool write(const std::vector<Sample>& rows, size_t count)
     {
-        if (count && !m_written) {
+        if (!count)
+            return true;
+        if (!m_written) {
             m_first = rows.front().time;
             m_last = m_first;
         }
         for (size_t i = 0; i < count; ++i)
             m_last = std::max(m_last, rows[i].time);
         m_written += count;
-        return m_db.engine() == Engine::SQLite ? writeRows(rows, count) : writeStatements(rows, count);
+        Transaction tx(m_db);
+        if (!tx.isOpen())
+            return false;
+        for (Table* table : {&m_samples, &m_snapshot})
+            if (!(m_db.engine() == Engine::SQLite ? writeRows(*table, rows, count)
+                                                   : writeStatements(*table, rows, count)))
+                return false;
+        return tx.commit();
     }
 
     size_t written() const { return m_written; }
@@ -299,6 +318,17 @@ public:
     SampleSeconds last() const { return m_last; }
 
 private:
+    struct Table {
+        Table(Database& db, const char* name)
+            : insertSql(QString::fromLatin1(kInsertSamplesSql).arg(QLatin1String(name))), row(db), full(db)
+        {
+        }
+        const QString insertSql;
+        RowStream row;
+        Query full;
+        bool prepared = false;
+    };
+
     // The rows of a time step share one time: its stored form (what binding
     // the date-time would give) is made once.
     const QString& timeText(SampleSeconds time)
@@ -310,25 +340,26 @@ private:
         return m_timeText;
     }
 
-    bool writeRows(const std::vector<Sample>& rows, size_t count)
+    bool writeRows(Table& table, const std::vector<Sample>& rows, size_t count)
     {
-        if (!m_prepared) {
-            m_prepared = true;
-            if (!m_row.prepare(QString::fromLatin1(kInsertSamplesSql) + QStringLiteral("(?, ?, ?, ?, ?)")))
+        if (!table.prepared) {
+            table.prepared = true;
+            if (!table.row.prepare(table.insertSql + QStringLiteral("(?, ?, ?, ?, ?)")))
                 return false;
         }
         for (size_t i = 0; i < count; ++i) {
             const Sample& row = rows[i];
-            if (!m_row.exec({m_parameters[row.parameter], timeText(row.time), row.value, row.quality, row.status}))
+            if (!table.row.exec(
+                    {m_parameters[row.parameter], timeText(row.time), row.value, row.quality, row.status}))
                 return false;
         }
         return true;
     }
 
-    bool writeStatements(const std::vector<Sample>& rows, size_t count)
+    bool writeStatements(Table& table, const std::vector<Sample>& rows, size_t count)
     {
-        auto statement = [](size_t n) {
-            QString sql = QString::fromLatin1(kInsertSamplesSql);
+        auto statement = [&table](size_t n) {
+            QString sql = table.insertSql;
             for (size_t i = 0; i < n; ++i)
                 sql += i ? QStringLiteral(", (?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?)");
             return sql;
@@ -344,12 +375,12 @@ private:
                        << row.status;
             }
             if (end - begin == size_t(kRowsPerInsert)) {
-                if (!m_prepared) {
-                    m_prepared = true;
-                    if (!m_full.prepare(statement(kRowsPerInsert)))
+                if (!table.prepared) {
+                    table.prepared = true;
+                    if (!table.full.prepare(statement(kRowsPerInsert)))
                         return false;
                 }
-                if (!m_full.execPrepared(values))
+                if (!table.full.execPrepared(values))
                     return false;
             } else if (!m_db.exec(statement(end - begin), values)) {
                 return false;
@@ -360,9 +391,8 @@ private:
 
     Database& m_db;
     const QStringList& m_parameters;
-    RowStream m_row;
-    Query m_full;
-    bool m_prepared = false;
+    Table m_samples;
+    Table m_snapshot;
     SampleSeconds m_time = -1;
     QString m_timeText;
     size_t m_written = 0;
@@ -371,25 +401,21 @@ private:
 };
 
 // The readings of one parameter in time order: the rows with a reading, and
-// the rows without one that carry an event status to spread. On SQLite they
-// stream from the key while the walk goes on; a server connection runs one
-// statement at a time, so there each parameter is read whole before the walk.
+// the rows without one that carry an event status to spread. They are read a
+// page at a time, each page whole, so that memory stays the same whatever the
+// range on both engines, and no read stays open while the walk writes (a
+// server connection runs one statement at a time).
 class ParameterReadings {
 public:
-    explicit ParameterReadings(Database& db) : m_stream(db), m_streaming(db.engine() == Engine::SQLite) {}
-
-    // Runs the read and moves to the first row kept; false on failure.
-    bool open(const QString& sql, const QString& parameter, const QDateTime& from, const QDateTime& to)
+    ParameterReadings(Database& db, const QString& parameter, const QDateTime& to)
+        : m_stream(db), m_parameter(parameter), m_to(to)
     {
-        if (!m_stream.prepare(sql) || !m_stream.exec({parameter, from, to}))
-            return false;
-        if (!m_streaming) {
-            std::optional<Sample> row;
-            while ((row = readKept()))
-                m_rows.push_back(std::move(*row));
-            m_stream.finish();
-        }
-        return advance();
+    }
+
+    // Reads the first page and moves to the first row kept; false on failure.
+    bool open(const QDateTime& from)
+    {
+        return m_stream.prepare(QString::fromLatin1(kFirstPageSql)) && readPage(from) && advance();
     }
 
     // Whether the parameter has rows in the range, kept or not.
@@ -406,36 +432,57 @@ public:
     }
 
 private:
-    std::optional<Sample> readKept()
+    bool readPage(const QDateTime& after)
     {
+        m_rows.clear();
+        m_next = 0;
+        if (!m_stream.exec({m_parameter, after, m_to, kRowsPerPage}))
+            return false;
+        int read = 0;
         while (m_stream.next()) {
+            ++read;
             m_any = true;
             Sample row{m_index, sampleSeconds(QVariant(m_stream.text(0))), m_stream.text(1), m_stream.text(2),
                        m_stream.text(3)};
+            m_lastTime = row.time;
             if (hasReading(row.value) || row.status == kEventText || row.status == kBadDataText)
-                return row;
+                m_rows.push_back(std::move(row));
         }
-        return std::nullopt;
+        if (m_stream.failed())
+            return false;
+        m_stream.finish();
+        m_more = read == kRowsPerPage;
+        return true;
     }
 
     bool advance()
     {
-        if (!m_streaming) {
-            m_head.reset();
-            if (m_next < m_rows.size())
-                m_head = std::move(m_rows[m_next++]);
-            return true;
+        m_head.reset();
+        while (m_next == m_rows.size()) {
+            if (!m_more)
+                return true;
+            if (!m_nextPages) {
+                m_nextPages = true;
+                if (!m_stream.prepare(QString::fromLatin1(kNextPageSql)))
+                    return false;
+            }
+            if (!readPage(sampleBindable(m_lastTime)))
+                return false;
         }
-        m_head = readKept();
-        return !m_stream.failed();
+        m_head = std::move(m_rows[m_next++]);
+        return true;
     }
 
     RowStream m_stream;
-    const bool m_streaming;
+    const QString m_parameter;
+    const QDateTime m_to;
     bool m_any = false;
+    bool m_more = false;
+    bool m_nextPages = false; // the statement for the pages after the first is prepared
+    SampleSeconds m_lastTime = -1;
     int m_index = 0;
     std::optional<Sample> m_head;
-    std::vector<Sample> m_rows; // read whole
+    std::vector<Sample> m_rows; // the page being walked
     size_t m_next = 0;
 };
 
@@ -533,9 +580,13 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
     const QDateTime from = sampleBindable(sampleSeconds(startDate));
     const QDateTime to = sampleBindable(sampleSeconds(endDate));
 
-    Transaction tx(db);
-    if (!tx.isOpen())
-        return dbFailed();
+    // The samples are committed as the walk writes them; a posting that fails
+    // or is aborted empties both tables again.
+    bool posted = false;
+    const auto emptyUnlessPosted = qScopeGuard([&] {
+        if (!posted)
+            emptyTables(db, {QStringLiteral("ANALYSIS_SAMPLES"), QStringLiteral("ANALYSIS_SAMPLE_BASE")});
+    });
     // Every parameter's readings, each read on its own in time order; a
     // parameter without rows in the range takes no part.
     QStringList parameters;
@@ -549,8 +600,8 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
         while (q.next())
             candidates << q.text(0);
         for (const QString& parameter : candidates) {
-            auto read = std::make_unique<ParameterReadings>(db);
-            if (!read->open(QString::fromLatin1(kParameterRowsSql), parameter, from, to))
+            auto read = std::make_unique<ParameterReadings>(db, parameter, to);
+            if (!read->open(from))
                 return dbFailed();
             if (!read->any())
                 continue;
@@ -568,7 +619,6 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
     // spreads over all its rows before the rows without a reading are dropped.
     // The rows of the steps it completes are written as it goes, so that
     // memory stays the same whatever the range.
-    constexpr size_t kRowsPerWrite = 4096;
     SampleWriter writer(db, parameters);
     GridWalk walk(report, locationId, parameters, pollingRate);
     // Whole statements of rows while the walk goes on (a server takes
@@ -576,7 +626,7 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
     const auto writeFinished = [&](bool last) {
         size_t count = walk.finishedRows();
         if (!last) {
-            if (count < kRowsPerWrite)
+            if (count < options.rowsPerWrite)
                 return true;
             count -= count % kRowsPerInsert;
         }
@@ -587,6 +637,10 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
     };
     std::vector<Sample> step;
     for (;;) {
+        // Dense readings have no grid step without readings to yield at.
+        report.yieldIfDue();
+        if (report.aborted())
+            return false;
         SampleSeconds time = -1;
         for (const auto& read : readings)
             if (read->head() && (time < 0 || read->head()->time < time))
@@ -622,8 +676,7 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
         && !db.exec(QStringLiteral("UPDATE ANALYSIS_BATCHES SET POLLING_RATE = ? WHERE BATCH_ID = ?"),
                     {QString::number(pollingRate), batchId}))
         return dbFailed();
-    if (!takeSnapshot(db) || !tx.commit())
-        return dbFailed();
+    posted = true;
 
     startDate = sampleDateTime(writer.first() - writer.first() % kSecondsPerDay);
     if (byLocation)

@@ -22,6 +22,9 @@ struct SampleRoutineOptions {
     // The event simulation's text for a run without posted samples from its
     // event start on; the export component writes it with one blank.
     QString notPostedText = QStringLiteral("Error inserting events.  Baseline data has not been posted!");
+    // How many posted rows the posting on the grid gathers before it writes
+    // (and commits) them.
+    size_t rowsPerWrite = 4096;
 };
 
 // Whether a name is one of the two sample tables of SampleRoutineOptions.
@@ -45,8 +48,8 @@ inline const QString kNoSampleDataText = QStringLiteral("No sample data for this
 // A pollingRate below 1 is refused. Failures go to boxes titled "Post Baseline
 // Data" when interactive, else to the status line ("BAD") and the batch log of
 // batchId; a failure leaves both tables empty and the abort flag as it was.
-// While a batch executes, the abort flag ends the posting at the next step
-// without readings (false, no message).
+// Window events run every few hundredths of a second; while a batch executes,
+// the abort flag ends the posting after the next of them (false, no message).
 bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const QString& locationId,
                                 QDateTime& startDate, QDateTime& endDate, bool interactive, int pollingRate,
                                 const SampleRoutineOptions& options = {});

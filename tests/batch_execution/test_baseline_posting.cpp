@@ -1,6 +1,10 @@
 #include "batch_execution/baseline_posting.h"
 #include "platform/event_yield.h"
 #include "sample_fixture.h"
+#include "support/lock_holder.h"
+
+#include <functional>
+#include <optional>
 
 using namespace vestra;
 using namespace vestra::test;
@@ -31,6 +35,23 @@ const QStringList kMinuteReadingsOnFiveMinutes = {
     "12:10 am|P1|10|Normal|-1", "12:10 am|P2|110|Normal|-1", "12:15 am|P1|15|Normal|1", "12:15 am|P2|114|Q14|1",
     "12:20 am|P1|20|Normal|1",  "12:20 am|P2|120|Normal|1",
 };
+
+// Readings of the parameters at every minute from midnight of day 7 on, the
+// minute as value and status '0'; special gives the value and status of a
+// reading that differs (an empty value for Null).
+using Special = std::function<std::optional<QPair<QString, QString>>(const QString& parameter, int minute)>;
+bool seedEveryMinute(SampleFixture& f, const QStringList& parameters, int minutes, const Special& special = {})
+{
+    Transaction tx(f.db);
+    for (int m = 0; m < minutes; ++m)
+        for (const QString& p : parameters) {
+            const auto other = special ? special(p, m) : std::nullopt;
+            if (!f.reading(p, day7(0, 0).addSecs(m * 60), other ? other->first : QString::number(m), "Normal",
+                           other ? other->second : QString("0")))
+                return false;
+        }
+    return tx.commit();
+}
 
 } // namespace
 
@@ -167,6 +188,98 @@ private slots:
         QCOMPARE(PostBaselineDataByInterval(f.ctx, "B1", "L1", start, end, false, 5), posted);
         QCOMPARE(f.rows(), posted ? kMinuteReadingsOnFiveMinutes : QStringList());
         QCOMPARE(f.status.text(), QString());
+        QVERIFY(f.dialogs.entries().isEmpty());
+    }
+
+    // Readings at every grid step leave no step without readings to yield at:
+    // window events still run at every step, Abort is seen after the next of
+    // them, and another session writes while the posting goes on. An aborted
+    // posting leaves both tables empty, rows it had written included.
+    void denseReadings_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<int>("abortAt"); // the yield at which Abort is pressed; 0 for never
+        for (Engine e : engines()) {
+            QTest::newRow(qPrintable(engineName(e) + " posted")) << e << 0;
+            QTest::newRow(qPrintable(engineName(e) + " aborted")) << e << 300;
+        }
+    }
+    void denseReadings()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(int, abortAt);
+        OPEN_SAMPLE_FIXTURE(f, engine);
+        constexpr int kMinutes = 600;
+        QVERIFY(seedEveryMinute(f, {"P1", "P2"}, kMinutes));
+        Database other;
+        QVERIFY2(openNamed(other, typedName(f.db)), qPrintable(other.lastError().text));
+        if (engine == Engine::SQLite)
+            QVERIFY(other.exec("PRAGMA busy_timeout=3000"));
+
+        int yields = 0;
+        qsizetype rowsAtAbort = -1;
+        bool otherWrote = false;
+        const YieldHook previous = setYieldHook([&] {
+            ++yields;
+            if (yields == 200)
+                otherWrote = other.exec("INSERT INTO LOCATIONS VALUES ('L9', 'West Plant', 9)");
+            if (yields == abortAt) {
+                rowsAtAbort = f.rows().size();
+                f.ctx.abortFlag = true;
+            }
+        });
+        f.ctx.batchExecuting = true;
+        SampleRoutineOptions options;
+        options.rowsPerWrite = 100;
+        QDateTime start = day7(0, 0), end = day7(23, 59);
+        const bool posted = PostBaselineDataByInterval(f.ctx, "B1", "L1", start, end, false, 1, options);
+        setYieldHook(previous);
+
+        QVERIFY2(otherWrote, qPrintable(other.lastError().text));
+        QCOMPARE(f.status.text(), QString());
+        if (abortAt) {
+            QVERIFY(!posted);
+            QCOMPARE(yields, abortAt);
+            QVERIFY2(rowsAtAbort > 0 && rowsAtAbort < 2 * kMinutes, qPrintable(QString::number(rowsAtAbort)));
+            QCOMPARE(f.rows(), QStringList());
+            QCOMPARE(f.rows("ANALYSIS_SAMPLE_BASE"), QStringList());
+        } else {
+            QVERIFY(posted);
+            QVERIFY2(yields > kMinutes, qPrintable(QString::number(yields)));
+            QCOMPARE(f.rows().size(), 2 * kMinutes);
+            QCOMPARE(f.rows("ANALYSIS_SAMPLE_BASE"), f.rows());
+        }
+    }
+
+    // A step's event status reaches its held rows where the posted rows are
+    // written in parts too: three parameters read every minute of a day, on
+    // the 2-minute grid; at 02:12 AM, where the 200th posted row falls, '1' on
+    // P1, '-1' on P2 and no reading of P3.
+    void eventStatusAcrossWrites_data() { addEngineRows(); }
+    void eventStatusAcrossWrites()
+    {
+        QFETCH(Engine, engine);
+        OPEN_SAMPLE_FIXTURE(f, engine);
+        QVERIFY(seedEveryMinute(f, {"P1", "P2", "P3"}, 1440,
+                                [](const QString& p, int m) -> std::optional<QPair<QString, QString>> {
+                                    if (m != 132)
+                                        return std::nullopt;
+                                    if (p == "P3")
+                                        return qMakePair(QString(), QString("0"));
+                                    return qMakePair(QString::number(m), QString(p == "P1" ? "1" : "-1"));
+                                }));
+        QDateTime start = day7(0, 0), end = day7(23, 59);
+        QVERIFY(PostBaselineDataByInterval(f.ctx, "B1", "", start, end, true, 2));
+        const QStringList whole = f.rows();
+        QCOMPARE(whole.size(), 3 * 720);
+        QCOMPARE(whole.mid(198, 3), (QStringList{"02:12 am|P1|132|Normal|-1", "02:12 am|P2|132|Normal|-1",
+                                                 "02:12 am|P3|131|Normal|-1"}));
+
+        SampleRoutineOptions inParts;
+        inParts.rowsPerWrite = 100;
+        QVERIFY(PostBaselineDataByInterval(f.ctx, "B1", "", start, end, true, 2, inParts));
+        QCOMPARE(f.rows(), whole);
+        QCOMPARE(f.rows("ANALYSIS_SAMPLE_BASE"), whole);
         QVERIFY(f.dialogs.entries().isEmpty());
     }
 

@@ -144,6 +144,32 @@ private slots:
         QCOMPARE(archived(lib.db, "8"), QStringList{"00:00:00 - - 1 -"});
     }
 
+    void archivedTwice_data() { addEngineRows(); }
+
+    // A run archived a second time keeps its first rows beside the new ones,
+    // and all of them take their marks from the samples as they are now.
+    void archivedTwice()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
+        QVERIFY(addResult(lib.db, at(0)));
+        QVERIFY(addResult(lib.db, at(2), {"CL"}));
+        QVERIFY(addSample(lib.db, "P_CL", at(2), "1", "1"));
+        QVERIFY(ArchiveResults(lib.ctx, kBatch, kRun).archived);
+        QCOMPARE(archived(lib.db), (QStringList{"00:00:00 0 0 0 -", "00:02:00 1 1 1 CL"}));
+
+        QVERIFY(lib.db.exec("DELETE FROM ANALYSIS_SAMPLES"));
+        QVERIFY(addResult(lib.db, at(2), {"PH"}));
+        QVERIFY(addResult(lib.db, at(4)));
+        QVERIFY(addSample(lib.db, "P_CL", at(0), "1", "-1"));
+        QVERIFY(addSample(lib.db, "P_CL", at(4), "1", "1"));
+        QVERIFY(ArchiveResults(lib.ctx, kBatch, kRun).archived);
+        // The new list reaches the earlier row of its step too.
+        QCOMPARE(archived(lib.db), (QStringList{"00:00:00 0 0 -1 -", "00:02:00 1 1 0 PH", "00:02:00 1 1 0 PH",
+                                                "00:04:00 0 0 1 -"}));
+    }
+
     void failureAfterCopy_data() { addEngineRows(); }
 
     // A failure after the copy archives nothing and keeps the live rows; the
