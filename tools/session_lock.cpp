@@ -13,6 +13,7 @@
 
 #include "platform/database.h"
 #include "platform/database_lock.h"
+#include "session_database.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -29,12 +30,9 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "usage: session_lock <database> <user> import|execution\n";
         return 1;
     }
-    const QString connectString = connectStringFor(args.at(0));
     Database db;
-    if (connectString.isEmpty() || !db.open(connectString, args.at(1), qEnvironmentVariable("VESTRA_DB_PASSWORD"))) {
-        QTextStream(stderr) << db.lastError().text << "\n";
+    if (!openSessionDatabase(db, args.at(0), args.at(1)))
         return 2;
-    }
     const DatabaseLock lock(db, args.at(2) == QLatin1String("import") ? DatabaseLockKind::BaselineImport
                                                                       : DatabaseLockKind::Execution);
     QTextStream out(stdout);

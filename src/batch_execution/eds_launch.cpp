@@ -5,11 +5,12 @@
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
 #include "platform/event_yield.h"
+#include "platform/process.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 
 namespace vestra {
 
@@ -121,13 +122,11 @@ bool LaunchBatchFile(AppContext& ctx, const QString& path)
     env.insert(QStringLiteral("VESTRA_DATABASE"), ctx.settings.Server);
     if (ctx.hasConnection() && ctx.db().engine() == Engine::PostgreSQL && !ctx.settings.Username.isEmpty())
         env.insert(QStringLiteral("PGUSER"), ctx.settings.Username);
-    QProcess process;
-    process.setProgram(program);
-    process.setWorkingDirectory(ctx.currentEdsProgramFolder);
-    process.setProcessEnvironment(env);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached()) {
-        ShowSystemMessage(ctx, process.errorString() + QStringLiteral(" - LaunchBatchFile"), QStringLiteral("BAD"));
+    // Tied to the program: a tool left running by a program that died would
+    // take the messages meant for the next execution's tool.
+    QString error;
+    if (!startTiedToProgram(program, {}, ctx.currentEdsProgramFolder, env, error)) {
+        ShowSystemMessage(ctx, error + QStringLiteral(" - LaunchBatchFile"), QStringLiteral("BAD"));
         return false;
     }
     return true;

@@ -25,8 +25,9 @@ bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& confi
 bool CreateLaunchFile(AppContext& ctx, const QString& path);
 
 // When the launch file exists, starts the tool's program file from its
-// program folder, detached, as a program with no shell between, and returns
-// at once. The tool finds the database in the environment variable
+// program folder, as a program with no shell between, and returns at once;
+// the tool runs on its own but is killed should the program die before it
+// ends. The tool finds the database in the environment variable
 // VESTRA_DATABASE (the name as typed in the connection dialog; for PostgreSQL
 // the account is in PGUSER, never a password). A program file name holding a
 // path separator or "..", or naming no executable file, is refused like a

@@ -16,6 +16,7 @@ namespace vestra {
 namespace {
 
 const QString kTimestepEndProcessed = QStringLiteral("TIMESTEP END PROCESSED");
+const QString kNoResultsFromEds = QStringLiteral("No Results From EDS!");
 
 std::chrono::milliseconds& responseUnit()
 {
@@ -28,18 +29,34 @@ bool same(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+bool pollFailed(AppContext& ctx, const QString& text)
+{
+    ShowSystemMessage(ctx, text, QStringLiteral("BAD"));
+    ResetMousePointer();
+    return false;
+}
+
 // Archives the current run when its last time step was reported processed.
 // A failure the archive did not report itself fails the poll; one it reported
 // (after the results were read) leaves the run for the next execution and the
-// wait goes on as answered.
+// wait goes on as answered. No result for a data set with samples fails the
+// run, which stays unarchived: a tool that never got the run's start (one
+// left over from an earlier execution took it, say) answers without results.
 bool archiveCurrentRun(AppContext& ctx)
 {
     const ArchiveOutcome outcome = ArchiveResults(ctx, ctx.currentBatchId, ctx.currentRunId);
-    if (outcome.archived || outcome.reported)
+    if (!outcome.archived)
+        return outcome.reported || pollFailed(ctx, outcome.error);
+    if (outcome.rows > 0)
         return true;
-    ShowSystemMessage(ctx, outcome.error, QStringLiteral("BAD"));
-    ResetMousePointer();
-    return false;
+    // The run's data set: samples there were to be detected on.
+    Query samples(ctx.db());
+    if (!samples.exec(QStringLiteral("SELECT 1 FROM ANALYSIS_SAMPLES LIMIT 1")))
+        return pollFailed(ctx, ctx.db().lastError().text);
+    if (!samples.next())
+        return true;
+    WriteLogFile(ctx.dialogs, QStringLiteral("Error: ") + kNoResultsFromEds, 3, BatchLogPath(ctx, ctx.currentBatchId));
+    return pollFailed(ctx, kNoResultsFromEds);
 }
 
 EdsReply judged(EdsReply reply)
@@ -73,13 +90,13 @@ std::chrono::milliseconds setEdsResponseUnit(std::chrono::milliseconds unit)
 }
 
 bool SendSystemMessage(AppContext& ctx, const QString& recipient, const QString& sender, const QString& message,
-                       const QString& argument, QString& errorText)
+                       const QString& argument, QString& errorText, qint64* number)
 {
     if (!ctx.hasConnection()) {
         ctx.dialogs.info(kConnectionClosedText, QStringLiteral("SendSystemMessage()"));
         return false;
     }
-    errorText = Message::Add_Message(ctx.db(), recipient, sender, message, argument).trimmed();
+    errorText = Message::Add_Message(ctx.db(), recipient, sender, message, argument, number).trimmed();
     if (!errorText.isEmpty()) {
         ShowSystemMessage(ctx, errorText, QStringLiteral("BAD"));
         return false;
@@ -91,7 +108,8 @@ bool SendSystemMessage(AppContext& ctx, const QString& recipient, const QString&
 bool SendToEds(AppContext& ctx, const QString& message, const QString& argument)
 {
     QString error;
-    if (SendSystemMessage(ctx, ctx.currentEdsId, kProgramQueueName, message, argument, error))
+    if (SendSystemMessage(ctx, ctx.currentEdsId, kProgramQueueName, message, argument, error,
+                          &ctx.lastEdsMessageNumber))
         return true;
     ShowSystemMessage(ctx, error + QStringLiteral(" - SendSystemMessage"), QStringLiteral("BAD"));
     return false;
@@ -132,9 +150,11 @@ EdsReply CheckEdsReply(AppContext& ctx, const QString& expected)
         }
         return judged(EdsReply::Waiting);
     }
-    // Only the tool this execution started may answer; anything else on the
-    // program's queue is noted and passed over.
-    if (!same(r.sender, ctx.currentEdsId)) {
+    // Only the tool this execution started may answer, and only after the
+    // message it answers was queued; anything else on the program's queue (a
+    // late reply of a tool left from an earlier execution, say) is noted and
+    // passed over.
+    if (!same(r.sender, ctx.currentEdsId) || r.number <= ctx.lastEdsMessageNumber) {
         ShowSystemMessage(ctx, QStringLiteral("Unknown message received: ") + r.message, bad);
         if (!ctx.currentBatchId.isEmpty())
             WriteLogFile(ctx.dialogs, QStringLiteral("Skipped message from ") + r.sender + QStringLiteral(": ") + r.message,

@@ -20,12 +20,13 @@ inline const QString kProgramQueueName = QStringLiteral("VESTRA");
 // Puts one message on the queue. A refusal by the queue shows its error text
 // red on the status line, hands it back in errorText and gives false; without
 // a connection a box titled "SendSystemMessage()" says so (errorText kept).
+// `number`, when given, receives the message's number on the queue.
 bool SendSystemMessage(AppContext& ctx, const QString& recipient, const QString& sender, const QString& message,
-                       const QString& argument, QString& errorText);
+                       const QString& argument, QString& errorText, qint64* number = nullptr);
 
-// Sends a message from the program to the executing tool (ctx.currentEdsId);
-// when it cannot be sent the error text follows on the status line with
-// " - SendSystemMessage".
+// Sends a message from the program to the executing tool (ctx.currentEdsId)
+// and notes its number (ctx.lastEdsMessageNumber); when it cannot be sent the
+// error text follows on the status line with " - SendSystemMessage".
 bool SendToEds(AppContext& ctx, const QString& message, const QString& argument);
 
 // Takes the next message for the recipient off the queue into `received`;
@@ -41,10 +42,12 @@ enum class EdsReply : qint16 {
 };
 
 // One poll of a reply wait for `expected` (compared without regard to case),
-// from the tool ctx.currentEdsId. A message from any other sender is skipped.
-// The awaited "TIMESTEP END PROCESSED" archives the current run before it
-// counts as arrived. An empty queue fails the wait once EDSResponse minutes
-// have passed since ctx.replyWaitStart.
+// from the tool ctx.currentEdsId. A message from any other sender, or one
+// queued before the message last sent to the tool, is skipped. The awaited
+// "TIMESTEP END PROCESSED" archives the current run before it counts as
+// arrived; an archive without a row while the run's data set holds samples
+// fails the wait ("No Results From EDS!"). An empty queue fails the wait once
+// EDSResponse minutes have passed since ctx.replyWaitStart.
 EdsReply CheckEdsReply(AppContext& ctx, const QString& expected);
 
 // Stamps ctx.replyWaitStart and polls until the expected reply arrives (true)

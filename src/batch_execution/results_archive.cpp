@@ -132,6 +132,7 @@ ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QSt
                      + QString::fromLatin1(kEventStatusSql) + QStringLiteral(" FROM ANALYSIS_RESULTS"),
                  QVariantList{batchId, runId, nowToTheSecond()} + eventStatusValues()))
         return failed();
+    const qint64 rows = db.rowsAffected();
     if (options.archiveParameterTypes &&
         !db.exec(QStringLiteral("INSERT INTO PARAMETER_TYPE_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, APPLICATION_ID, "
                                 "LOCATION_ID, TIME_STEP, PARAMETER_TYPE_ID) "
@@ -148,6 +149,7 @@ ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QSt
     if ((markAfter && !markEventStatus(db, runId)) || !EmptyResultTables(db) || !tx.commit())
         return failed();
     outcome.archived = true;
+    outcome.rows = rows;
 
     // The file reads the archive and the samples, not the live tables; written
     // after the commit, its failures (which it reports itself) cannot undo the

@@ -28,6 +28,8 @@ struct ArchiveOptions {
 struct ArchiveOutcome {
     // The run's results are in the archive and both live tables are empty.
     bool archived = false;
+    // How many result rows were archived.
+    qint64 rows = 0;
     // Why not (the database's text).
     QString error;
     // The failure was already shown on the status line and in the batch log;

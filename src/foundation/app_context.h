@@ -62,6 +62,9 @@ struct AppContext {
     QString currentEdsDataFolder;
     bool edsLaunched = false;
     QDateTime replyWaitStart;
+    // The queue's number of the last message sent to the tool (0 while none
+    // is known): a reply is numbered after the message it answers.
+    qint64 lastEdsMessageNumber = 0;
 
     // Set by the main window: closes and shows it again, so that its whole load
     // runs anew (after the connection dialog connected).

@@ -11,7 +11,14 @@ QString failureText(Database& db)
     return db.lastError().text.isEmpty() ? QStringLiteral("Unknown database error.") : db.lastError().text;
 }
 
-QString addOnSQLite(Database& db, const QVariantList& values)
+// The first column of a one-row statement as a number; 0 when it gives none.
+qint64 numberFrom(Database& db, const QString& sql)
+{
+    Query q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QString addOnSQLite(Database& db, const QVariantList& values, qint64* number)
 {
     std::optional<Transaction> tx;
     if (!db.inTransaction()) {
@@ -21,9 +28,13 @@ QString addOnSQLite(Database& db, const QVariantList& values)
     }
     if (!db.exec(QStringLiteral("INSERT INTO MESSAGES (RECIPIENT, SENDER, MESSAGE, ARGUMENT, MESSAGE_DATE) "
                                 "VALUES (?, ?, ?, ?, ?)"),
-                 values)
-        || (tx && !tx->commit()))
+                 values))
         return failureText(db);
+    const qint64 queued = number ? numberFrom(db, QStringLiteral("SELECT last_insert_rowid()")) : 0;
+    if (tx && !tx->commit())
+        return failureText(db);
+    if (number)
+        *number = queued;
     return {};
 }
 
@@ -84,15 +95,22 @@ Received getOnSQLite(Database& db, const QString& recipient)
 } // namespace
 
 QString Add_Message(Database& db, const QString& recipient, const QString& sender, const QString& message,
-                    const QString& argument)
+                    const QString& argument, qint64* number)
 {
+    if (number)
+        *number = 0;
     if (db.engine() == Engine::SQLite)
-        return addOnSQLite(db, {recipient, sender, message, argument, QDateTime::currentDateTime()});
+        return addOnSQLite(db, {recipient, sender, message, argument, QDateTime::currentDateTime()}, number);
     Query q(db);
     if (!q.exec(QStringLiteral("SELECT message.add_message(?, ?, ?, ?)"), {recipient, sender, message, argument})
         || !q.next())
         return failureText(db);
-    return q.text(0);
+    const QString error = q.text(0);
+    q.finish();
+    // The number the function's insert drew in this session.
+    if (error.isEmpty() && number)
+        *number = numberFrom(db, QStringLiteral("SELECT currval(pg_get_serial_sequence('messages', 'message_id'))"));
+    return error;
 }
 
 Received Get_Message(Database& db, const QString& recipient)

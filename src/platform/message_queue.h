@@ -27,9 +27,11 @@ struct Received {
 };
 
 // Queues a message for the recipient. Returns the empty text when it was
-// queued, else the error text.
+// queued, else the error text. `number`, when given, receives the message's
+// number on the queue (0 when it could not be told): whatever answers the
+// message is numbered after it.
 QString Add_Message(Database& db, const QString& recipient, const QString& sender, const QString& message,
-                    const QString& argument);
+                    const QString& argument, qint64* number = nullptr);
 
 // Takes the oldest message waiting for the recipient off the queue: every
 // message is handed out once, to one caller, even with several processes

@@ -5,6 +5,12 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
 namespace vestra {
 
 ProcessResult runAndWait(const QString& program, const QStringList& arguments, int timeoutSeconds,
@@ -43,6 +49,36 @@ ProcessResult runAndWait(const QString& program, const QStringList& arguments, i
             return {ProcessOutcome::TimedOut, -1};
         }
     }
+}
+
+bool startTiedToProgram(const QString& program, const QStringList& arguments, const QString& workingDirectory,
+                        const QProcessEnvironment& environment, QString& error)
+{
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setWorkingDirectory(workingDirectory);
+    process->setProcessEnvironment(environment);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+#ifdef Q_OS_LINUX
+    // Killed when this program dies. A death between the fork and the
+    // request would go unnoticed: then the new parent is another process.
+    const pid_t parent = getpid();
+    process->setChildProcessModifier([parent] {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
+    });
+#endif
+    process->start();
+    if (!process->waitForStarted(30000)) {
+        error = process->errorString();
+        delete process;
+        return false;
+    }
+    // Left running; reaped when it ends. Destroying it would kill it.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
 }
 
 QStringList splitCommandLine(const QString& commandLine)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,15 @@ struct ProcessResult {
 // the time-out is left running.
 ProcessResult runAndWait(const QString& program, const QStringList& arguments, int timeoutSeconds,
                          const QString& workingDirectory = {});
+
+// Starts program with its arguments (never through a shell) and returns once it
+// runs, without waiting for its end; standard input is empty, its output goes
+// where this program's goes. The program is tied to this one: when this
+// program dies, however it dies, the started one is killed (Linux). Call it on
+// the user-interface thread, whose end is the program's. False with the reason
+// in `error` when it could not be started.
+bool startTiedToProgram(const QString& program, const QStringList& arguments, const QString& workingDirectory,
+                        const QProcessEnvironment& environment, QString& error);
 
 // Splits a command line into program and arguments: blanks separate, double
 // quotes group (a doubled quote inside quotes is a literal quote).

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 
 using namespace vestra;
@@ -186,6 +187,56 @@ QStringList rowsPerRun(Database& db, const QString& batchId)
                              {batchId});
 }
 
+// A process's parent and state letter from /proc; state 0 when it is gone.
+struct ProcessState {
+    qint64 parent = 0;
+    char state = 0;
+};
+
+ProcessState processState(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = f.readAll();
+    // "pid (name) state parent ...", the name possibly holding blanks.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 2 || fields.at(0).isEmpty())
+        return {};
+    return {fields.at(1).toLongLong(), fields.at(0).at(0)};
+}
+
+// Whether the process still runs (a zombie no longer does).
+bool running(qint64 pid)
+{
+    const char state = processState(pid).state;
+    return state != 0 && state != 'Z' && state != 'X';
+}
+
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        if (number && processState(child).parent == pid)
+            children << child;
+    }
+    return children;
+}
+
+// The archived results of a batch in run order, without the keys and the
+// archiving time, so that two batches of the same runs compare equal.
+QStringList archivedResults(Database& db, const QString& batchId)
+{
+    return rowTexts(db,
+                    QStringLiteral("SELECT APPLICATION_ID, LOCATION_ID, TIME_STEP, DETECTION_INDICATOR, "
+                                   "DETECTION_PROBABILITY, EVENT_STATUS, RELATED_PARAMETER "
+                                   "FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = ? ORDER BY ")
+                        + toNumberSql(QStringLiteral("RUN_ID")) + QStringLiteral(", TIME_STEP"),
+                    {batchId});
+}
+
 void verifyStartedAndFinished(const QStringList& boxes)
 {
     QCOMPARE(boxes.size(), 2);
@@ -337,6 +388,59 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(lib.db, DatabaseLockKind::Execution).isHeld(), 10000);
         QVERIFY(execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), (QStringList{"9", "10", "11"}));
+    }
+
+    void killedProgramsTool_data() { test::addEngineRows(); }
+
+    // Another program is killed while it waits for its tool on the batch's
+    // second run: the tool dies with it, and the next execution of the batch
+    // archives what a clean execution resumed after the first run archives.
+    void killedProgramsTool()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        useSampleTool(lib, {qMakePair(QStringLiteral("SILENT_ON"), QStringLiteral("RESTART"))});
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"), kThreeRuns));
+        QList<Run> copy = kThreeRuns;
+        for (Run& r : copy)
+            r.id = QString::number(r.id.toInt() + 10);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B2"), QStringLiteral("CFG_SAMPLE"), copy));
+
+        QVERIFY(QDir(lib.dir->path()).mkdir(QStringLiteral("other")));
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VESTRA_DB_PASSWORD"), test::postgresPassword());
+        other.setProcessEnvironment(env);
+        other.start(test::toolPath(QStringLiteral("session_batch")),
+                    {typedName(lib.db), test::postgresUser(), QStringLiteral("B1"),
+                     lib.dir->filePath(QStringLiteral("other"))});
+        QVERIFY2(other.waitForStarted(30000), qPrintable(other.errorString()));
+        const QString messageLog = lib.dir->filePath(QStringLiteral("messages.log"));
+        QTRY_VERIFY_WITH_TIMEOUT(messagesOnly(fileLines(messageLog)).contains(QStringLiteral("RESTART L1"))
+                                     || other.state() == QProcess::NotRunning,
+                                 60000);
+        QVERIFY2(other.state() == QProcess::Running, other.readAllStandardError().constData());
+        const QList<qint64> tools = childrenOf(other.processId());
+        other.kill();
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(other.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(tools.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!running(tools.at(0)), 10000);
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{"9"});
+        QVERIFY(lib.db.exec(QStringLiteral("DELETE FROM APPLICATION_VARIABLES WHERE VARIABLE_NAME = 'SILENT_ON'")));
+
+        // The server ends the killed program's session a moment after it died.
+        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(lib.db, DatabaseLockKind::Execution).isHeld(), 10000);
+        QVERIFY2(execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE")).result, qPrintable(status.text()));
+        QVERIFY2(execute(lib, QStringLiteral("B2"), QStringLiteral("CFG_SAMPLE")).result, qPrintable(status.text()));
+        QVERIFY(lib.db.exec(QStringLiteral("DELETE FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = 'B2' AND RUN_ID <> '19'")));
+        QVERIFY2(execute(lib, QStringLiteral("B2"), QStringLiteral("CFG_SAMPLE")).result, qPrintable(status.text()));
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), (QStringList{"9", "10", "11"}));
+        const QStringList clean = archivedResults(lib.db, QStringLiteral("B2"));
+        QVERIFY(!clean.isEmpty());
+        QCOMPARE(archivedResults(lib.db, QStringLiteral("B1")), clean);
     }
 
     // Event runs numbered before the baseline run still start from this
@@ -634,6 +738,41 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(messagesOnly(fileLines(messageLog)).join(QLatin1Char(',')).section(QLatin1Char(','), -2),
                                   QStringLiteral("STOP L1,SHUTDOWN"), 20000);
         QVERIFY(!lib.db.inTransaction());
+    }
+
+    void toolWithoutStart_data() { test::addEngineRows(); }
+
+    // Another instance of the tool takes START and answers it: the tool
+    // started for the batch never learns the run's location and answers its
+    // end without results. The run fails and stays for the next execution.
+    void toolWithoutStart()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        test::WaitSeams seams;
+        QLabel label;
+        prepare(lib, label);
+        useSampleTool(lib, {});
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"), {{QStringLiteral("9"), {}}}));
+        QString taken;
+        setYieldHook([&] {
+            if (!taken.isEmpty() || lib.ctx.currentEdsId.isEmpty() || lib.db.inTransaction())
+                return;
+            const Message::Received r = Message::Get_Message(lib.db, QStringLiteral("SAMPLE_EDS"));
+            if (!r.status.isEmpty())
+                return;
+            taken = r.message;
+            Message::Add_Message(lib.db, kProgramQueueName, QStringLiteral("SAMPLE_EDS"),
+                                 r.message + QStringLiteral(" COMPLETED"), {});
+        });
+
+        const Execution e = execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"));
+        QCOMPARE(taken, QStringLiteral("START L1"));
+        QVERIFY(!e.result);
+        QCOMPARE(e.refreshes, 0);
+        QCOMPARE(label.text(), QStringLiteral("No Results From EDS!"));
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
+        QVERIFY(fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))).contains(QStringLiteral("Error: No Results From EDS!")));
     }
 
     // The server ends the program's session while it waits on the queue: the

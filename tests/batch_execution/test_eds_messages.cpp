@@ -173,6 +173,64 @@ private slots:
         QVERIFY(lib.dialogs.entries().isEmpty());
     }
 
+    void earlierReplySkipped_data() { test::addEngineRows(); }
+
+    // A reply queued before the message it would answer was sent (by a tool
+    // left over from an earlier execution, say) is passed over; the reply to
+    // the message arrives after it.
+    void earlierReplySkipped()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel label;
+        prepare(lib, label);
+        lib.ctx.settings.EDSResponse = 1;
+        const QString started = QStringLiteral("TIMESTEP START PROCESSED");
+        QCOMPARE(Message::Add_Message(lib.db, kProgramQueueName, kTool, QStringLiteral("TIMESTEP END PROCESSED"), {}),
+                 QString());
+        QVERIFY(SendToEds(lib.ctx, QStringLiteral("TIMESTEP START"), QStringLiteral("03/07/2010 12:00 AM")));
+        QCOMPARE(Message::Add_Message(lib.db, kProgramQueueName, kTool, started, {}), QString());
+
+        QCOMPARE(CheckEdsReply(lib.ctx, started), EdsReply::Waiting);
+        QCOMPARE(label.text(), QStringLiteral("Unknown message received: TIMESTEP END PROCESSED"));
+        QVERIFY(batchLog(lib).contains("Skipped message from EDS1: TIMESTEP END PROCESSED"));
+        QCOMPARE(CheckEdsReply(lib.ctx, started), EdsReply::Arrived);
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM MESSAGES WHERE RECIPIENT = ?"), {kTool}), 1);
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE")), 0);
+    }
+
+    // The tool's end of a run that archives no result: a failure when the
+    // run's data set held samples for it, else nothing was to be given.
+    void endProcessedWithoutResults_data()
+    {
+        QTest::addColumn<bool>("samples");
+        QTest::addColumn<EdsReply>("reply");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("data set with samples") << true << EdsReply::Failed << "No Results From EDS!";
+        QTest::newRow("empty data set") << false << EdsReply::Arrived << "";
+    }
+
+    void endProcessedWithoutResults()
+    {
+        QFETCH(bool, samples);
+        QFETCH(EdsReply, reply);
+        QFETCH(QString, status);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QLabel label;
+        prepare(lib, label);
+        if (samples)
+            QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, "
+                                               "SAMPLE_QUALITY, EVENT_STATUS) VALUES (?, 'P_CL', '1.5', 'Normal', '0')"),
+                                {QDateTime(QDate(2010, 3, 7), QTime(1, 10))}));
+        QCOMPARE(Message::Add_Message(lib.db, kProgramQueueName, kTool, QStringLiteral("TIMESTEP END PROCESSED"), {}),
+                 QString());
+
+        QCOMPARE(CheckEdsReply(lib.ctx, QStringLiteral("TIMESTEP END PROCESSED")), reply);
+        QCOMPARE(label.text(), status);
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE")), 0);
+        QCOMPARE(batchLog(lib).contains("Error: No Results From EDS!"), samples);
+    }
+
     // The wait polls until the reply, fails at the time-out, and gives up as
     // soon as the user aborts.
     void replyWait()
