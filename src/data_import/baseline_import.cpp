@@ -156,13 +156,13 @@ long long unreadableTimeLine(const QString& path, int timeColumn, bool twelveHou
 
 // The loader's log counts the rows it staged; a transfer that refused them
 // adds what became of the import, so that the log does not read as a load.
-void logRefusedTransfer(AppContext& ctx, const QString& reason, long long line)
+void logRefusedTransfer(AppContext& ctx, const QString& table, const QString& reason, long long line)
 {
     QFile log(folderOf(ctx) + QStringLiteral("/loader.log"));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
     QTextStream out(&log);
-    out << "\nTransfer into BASELINE_DATA refused: no row was imported.\n  ";
+    out << "\nTransfer from " << table << " into BASELINE_DATA refused: no row was imported.\n  ";
     if (line > 0)
         out << "Line " << line << ": ";
     out << reason << "\n";
@@ -194,7 +194,8 @@ bool transfer(AppContext& ctx, const QStringList& statements, const QList<QVaria
     else
         text = timeSeries ? error.text + QStringLiteral(" Error in data transfer.") : error.text;
     ctx.dialogs.info(text, kTitle);
-    logRefusedTransfer(ctx, text, isDuplicate(error) ? 0 : unreadableTimeLine(path, timeSeries ? 0 : 2, twelveHour));
+    logRefusedTransfer(ctx, timeSeries ? kTimeSeriesTable : kStagingTable, text,
+                       isDuplicate(error) ? 0 : unreadableTimeLine(path, timeSeries ? 0 : 2, twelveHour));
     return false;
 }
 

@@ -29,8 +29,10 @@ QString guideStamp()
     return QStringLiteral("VESTRA-WB ") + programVersion() + QStringLiteral(" guide ") + QString::fromLatin1(digest);
 }
 
-// The printed page: QTextDocument::print() lays the text out inside margins of
-// 2 cm of its own, so the writer adds none.
+// QTextDocument::print() lays the text out inside margins of 2 cm of its own,
+// so the printed page itself has none.
+constexpr double kPrintMarginPoints = 2 / 2.54 * 72;
+
 QPageLayout guidePage()
 {
     return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
@@ -42,7 +44,7 @@ QPageLayout guidePage()
 // is about 0.6 em wide; the factor leaves room for the block's margins.
 double codeFontPoints(qsizetype longestLine)
 {
-    const double width = (guidePage().paintRect(QPageLayout::Point).width() - 2 * 72 * 2 / 2.54) * 0.96;
+    const double width = (guidePage().paintRect(QPageLayout::Point).width() - 2 * kPrintMarginPoints) * 0.96;
     const double fitting = width / (0.61 * double(std::max<qsizetype>(longestLine, 1)));
     return std::min(9.0, std::floor(fitting * 2) / 2);
 }
