@@ -9,14 +9,19 @@
 // addressed to its application id and answers every one to its sender. It ends
 // after SHUTDOWN, or after ten idle minutes.
 //
-// The detector: for each parameter the first value of the window is its
-// reference; a sample that differs from it by more than THRESHOLD is in
-// alarm. Each time step of the window gets an ANALYSIS_RESULTS row whose
+// The detector: a sample is in alarm when it differs from its parameter's
+// reference by more than THRESHOLD. With REFERENCE FIRST (the default) the
+// reference is the parameter's first value of the window and THRESHOLD is in
+// the parameter's units; with REFERENCE PREVIOUS it is the parameter's value
+// one step before and THRESHOLD is a share of that value, which follows the
+// daily swings of the readings and suits parameters of any scale. Each time
+// step of the window gets an ANALYSIS_RESULTS row whose
 // DETECTION_PROBABILITY is the share of the step's valued samples in alarm
 // and whose DETECTION_INDICATOR is '1' when any is, and one
 // PARAMETER_TYPE_RESULTS row per parameter type in alarm.
 //
-// Configuration variables it reads (besides THRESHOLD, default 0.5), each
+// Configuration variables it reads (besides THRESHOLD, default 0.5, and
+// REFERENCE), each
 // naming the start of a message text (e.g. "TIMESTEP START"):
 //   FAIL_ON          answer that message with "<message> FAILED";
 //   SILENT_ON        leave that message unanswered;
@@ -101,6 +106,10 @@ bool switchedOn(const Session& s, const char* variable, const QString& message)
 bool detect(Database& db, const Session& s)
 {
     const double threshold = toNumber(s.config.variables.value(QStringLiteral("THRESHOLD"))).value_or(0.5);
+    const bool fromPrevious = s.config.variables.value(QStringLiteral("REFERENCE"))
+                                  .trimmed()
+                                  .compare(QLatin1String("PREVIOUS"), Qt::CaseInsensitive)
+        == 0;
     struct Step {
         QDateTime time;
         int valued = 0;
@@ -128,15 +137,20 @@ bool detect(Database& db, const Session& s)
             Step& step = steps.last();
             ++step.valued;
             const QString parameter = q.text(1);
-            const auto ref = reference.constFind(parameter);
-            if (ref == reference.constEnd()) {
+            const auto ref = reference.find(parameter);
+            if (ref == reference.end()) {
                 reference.insert(parameter, *value);
-            } else if (std::fabs(*value - *ref) > threshold) {
+                continue;
+            }
+            const double change = std::fabs(*value - *ref);
+            if (change > (fromPrevious ? threshold * std::fabs(*ref) : threshold)) {
                 ++step.inAlarm;
                 const QString type = q.text(2);
                 if (!step.types.contains(type))
                     step.types.append(type);
             }
+            if (fromPrevious)
+                *ref = *value;
         }
     }
     Transaction tx(db);

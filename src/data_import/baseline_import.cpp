@@ -3,6 +3,7 @@
 #include "data_import/bulk_loader_files.h"
 #include "data_import/csv_import.h"
 #include "data_import/csv_table.h"
+#include "data_import/csv_tokenizer.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
 #include "platform/database_lock.h"
@@ -13,8 +14,10 @@
 #include "platform/text_time.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QTextStream>
 
 namespace vestra {
 
@@ -129,9 +132,47 @@ bool isDuplicate(const DbError& error)
         || error.text.contains(QLatin1String("duplicate key"));
 }
 
+// The line of the first data record whose time step the mask cannot read;
+// 0 when every one reads.
+long long unreadableTimeLine(const QString& path, int timeColumn, bool twelveHour)
+{
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return 0;
+    CsvTokenizer records(file);
+    long long line = 0;
+    for (bool header = true; records.next(); header = false) {
+        if (header || records.blankLine())
+            continue;
+        const std::string_view step = timeColumn < records.fieldCount() ? records.field(timeColumn) : std::string_view();
+        if (storedTimeFromText(step.data(), step.size(), twelveHour).isEmpty()) {
+            line = records.recordLine();
+            break;
+        }
+    }
+    std::fclose(file);
+    return line;
+}
+
+// The loader's log counts the rows it staged; a transfer that refused them
+// adds what became of the import, so that the log does not read as a load.
+void logRefusedTransfer(AppContext& ctx, const QString& table, const QString& reason, long long line)
+{
+    QFile log(folderOf(ctx) + QStringLiteral("/loader.log"));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream out(&log);
+    out << "\nTransfer from " << table << " into BASELINE_DATA refused: no row was imported.\n  ";
+    if (line > 0)
+        out << "Line " << line << ": ";
+    out << reason << "\n";
+}
+
 // Moves the staged rows into BASELINE_DATA with one statement per source
-// column, all in one transaction. False after the failure's box.
-bool transfer(AppContext& ctx, const QStringList& statements, const QList<QVariantList>& values, bool timeSeries)
+// column, all in one transaction. False after the failure's box and its line
+// in the loader's log.
+bool transfer(AppContext& ctx, const QStringList& statements, const QList<QVariantList>& values, const QString& path,
+              bool timeSeries, bool twelveHour)
 {
     Database& db = ctx.db();
     useBulkWriteCache(db);
@@ -153,6 +194,8 @@ bool transfer(AppContext& ctx, const QStringList& statements, const QList<QVaria
     else
         text = timeSeries ? error.text + QStringLiteral(" Error in data transfer.") : error.text;
     ctx.dialogs.info(text, kTitle);
+    logRefusedTransfer(ctx, timeSeries ? kTimeSeriesTable : kStagingTable, text,
+                       isDuplicate(error) ? 0 : unreadableTimeLine(path, timeSeries ? 0 : 2, twelveHour));
     return false;
 }
 
@@ -313,7 +356,7 @@ bool ImportBaselineTimeSeries(AppContext& ctx, ImportHost& page, const QString& 
         for (const QString& id : ids)
             trimmedIds << id.trimmed();
         const StatementList move = timeSeriesMoveSql(db.engine(), kTimeSeriesTable, staging, trimmedIds, *twelveHour);
-        if (!transfer(ctx, move.sql, move.values, true))
+        if (!transfer(ctx, move.sql, move.values, path, true, *twelveHour))
             return false;
         yieldEvents();
         return true;
@@ -366,7 +409,7 @@ bool ImportBaselineByParameter(AppContext& ctx, const QString& path, int& rowCou
                            "SAMPLE_QUALITY) SELECT TRIM(PARAMETER_ID), NULLIF(TRIM(EVENT_STATUS), ''), %1, "
                            "NULLIF(TRIM(SAMPLE_VALUE), ''), NULLIF(TRIM(SAMPLE_QUALITY), '') FROM %2")
                 .arg(textTimeSql(db.engine(), QStringLiteral("TIME_STEP"), *twelveHour), kStagingTable);
-        if (!transfer(ctx, {statement}, {QVariantList{}}, false))
+        if (!transfer(ctx, {statement}, {QVariantList{}}, path, false, *twelveHour))
             return false;
         dropTableIfExists(db, kStagingTable);
         return true;

@@ -1,7 +1,10 @@
 #include "data_import/csv_import.h"
 #include "data_import/library_importers.h"
 #include "foundation/app_context.h"
+#include "main_window/eds_configuration_page.h"
 #include "main_window/main_menu.h"
+
+#include <QComboBox>
 
 namespace vestra {
 
@@ -226,7 +229,16 @@ bool ImportApplicationVariables(AppContext& ctx, ImportHost& host, const QString
                                         "AND UPPER(CONFIGURATION_ID)=? AND UPPER(VARIABLE_NAME)=?"),
                          {value, toolId, configuration.toUpper(), variable.toUpper()});
     };
-    return imp.run(path, {1, 2, 3}, perRecord);
+    return imp.run(path, {1, 2, 3}, perRecord, [&] {
+        // New configurations are chosen on the Batch Manager page right away;
+        // the EDS Configuration page keeps listing its chosen tool's.
+        if (MainMenu* menu = host.mainMenu()) {
+            const QString tool = menu->edsConfigurationPage->EDS_Tool->currentText();
+            menu->LoadConfigurationIDs(QString());
+            if (!tool.trimmed().isEmpty())
+                menu->LoadConfigurationIDs(tool);
+        }
+    });
 }
 
 } // namespace vestra

@@ -2,8 +2,10 @@
 #include "data_import/library_importers.h"
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
+#include "main_window/location_manager_page.h"
 #include "main_window/main_menu.h"
 
+#include <QComboBox>
 #include <optional>
 
 namespace vestra {
@@ -100,7 +102,9 @@ bool ImportLocationParameters(AppContext& ctx, ImportHost& host, const QString& 
         return Next::Record;
     };
     return imp.run(path, {1, 2}, perRecord, [&] {
-        if (MainMenu* menu = host.mainMenu())
+        // With no location chosen there is no list to refill, and no name to look up.
+        MainMenu* menu = host.mainMenu();
+        if (menu && !menu->locationManagerPage->LocationMgrLocationID->currentText().trimmed().isEmpty())
             menu->LoadLocationParameters();
     });
 }

@@ -11,6 +11,10 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vestra {
 
@@ -25,6 +29,46 @@ QString guideStamp()
     return QStringLiteral("VESTRA-WB ") + programVersion() + QStringLiteral(" guide ") + QString::fromLatin1(digest);
 }
 
+// QTextDocument::print() lays the text out inside margins of 2 cm of its own,
+// so the printed page itself has none.
+constexpr double kPrintMarginPoints = 2 / 2.54 * 72;
+
+QPageLayout guidePage()
+{
+    return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+}
+
+// The type size of a code block: at most 9 points, less where its longest line
+// would otherwise run past the page edge (code lines are never wrapped, so that
+// a header line or an example reads and copies whole). A monospace character
+// is about 0.6 em wide; the factor leaves room for the block's margins.
+double codeFontPoints(qsizetype longestLine)
+{
+    const double width = (guidePage().paintRect(QPageLayout::Point).width() - 2 * kPrintMarginPoints) * 0.96;
+    const double fitting = width / (0.61 * double(std::max<qsizetype>(longestLine, 1)));
+    return std::min(9.0, std::floor(fitting * 2) / 2);
+}
+
+// Gives the n-th <pre> of the html (one per code line) the n-th type size.
+QString sizeCodeBlocks(QString html, const QList<double>& points)
+{
+    qsizetype at = 0;
+    for (const double size : points) {
+        at = html.indexOf(QLatin1String("<pre"), at);
+        if (at < 0)
+            break;
+        const QString style = QStringLiteral("font-size:%1pt; ").arg(size);
+        const qsizetype tagEnd = html.indexOf(QLatin1Char('>'), at);
+        const qsizetype styleAt = html.indexOf(QLatin1String("style=\""), at);
+        if (styleAt >= 0 && styleAt < tagEnd)
+            html.insert(styleAt + 7, style);
+        else
+            html.insert(at + 4, QStringLiteral(" style=\"") + style + QLatin1Char('"'));
+        at = html.indexOf(QLatin1Char('>'), at);
+    }
+    return html;
+}
+
 // The import file formats, kept once in docs/import-formats.md and built in as
 // a resource, as a numbered section of the guide: the document's own title
 // gives way to the section's, and its headings move one level down.
@@ -37,11 +81,22 @@ QString importFormatsHtml()
     if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("# ")))
         lines.removeFirst();
     bool inCode = false;
+    QList<double> codeSizes; // one per code line: the size of its block
+    qsizetype longest = 0;
+    qsizetype blockLines = 0;
     for (QString& line : lines) {
-        if (line.startsWith(QLatin1String("```")))
+        if (line.startsWith(QLatin1String("```"))) {
+            if (inCode)
+                codeSizes.insert(codeSizes.size(), blockLines, codeFontPoints(longest));
             inCode = !inCode;
-        else if (!inCode && line.startsWith(QLatin1Char('#')))
+            longest = 0;
+            blockLines = 0;
+        } else if (inCode) {
+            longest = std::max(longest, line.size());
+            ++blockLines;
+        } else if (line.startsWith(QLatin1Char('#'))) {
             line.prepend(QLatin1Char('#'));
+        }
     }
     QTextDocument formats;
     formats.setMarkdown(lines.join(QLatin1Char('\n')));
@@ -51,7 +106,8 @@ QString importFormatsHtml()
     const qsizetype bodyEnd = html.lastIndexOf(QLatin1String("</body>"));
     if (bodyTag < 0 || bodyEnd < bodyStart)
         return {};
-    return QStringLiteral("<h2>5. Import file formats</h2>\n") + html.mid(bodyStart, bodyEnd - bodyStart);
+    return QStringLiteral("<h2>5. Import file formats</h2>\n")
+        + sizeCodeBlocks(html.mid(bodyStart, bodyEnd - bodyStart), codeSizes);
 }
 
 bool holdsThisGuide(const QString& path)
@@ -84,10 +140,13 @@ bool ensureUserGuide(const QString& path)
         QPdfWriter writer(&file);
         writer.setTitle(QStringLiteral("VESTRA-WB 4.0 User Guide"));
         writer.setCreator(guideStamp());
-        writer.setPageSize(QPageSize(QPageSize::Letter));
-        writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+        writer.setPageLayout(guidePage());
         writer.setResolution(300);
         QTextDocument doc;
+        // Lines break between words only: an id in a narrow table column stays whole.
+        QTextOption wrapping = doc.defaultTextOption();
+        wrapping.setWrapMode(QTextOption::WordWrap);
+        doc.setDefaultTextOption(wrapping);
         doc.setHtml(userGuideHtml());
         doc.print(&writer);
     }

@@ -1,6 +1,8 @@
 #include "platform/dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -72,32 +74,57 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
     return ok ? text : QString();
 }
 
+namespace {
+
+// Where the file and folder dialogs open: the folder of the last choice, for
+// the program's whole run; empty until a first choice.
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString remembered(const QString& file)
+{
+    lastFolder() = QFileInfo(file).absolutePath();
+    return file;
+}
+
+} // namespace
+
 // A file to read must exist: the dialog refuses a name that does not. A file
 // to write may be new, and the dialog asks before an existing one is replaced.
 QString QtDialogs::openFile(const QString& filter, const QString& title, const QString& defaultExtension)
 {
-    QFileDialog dialog(m_parent, title, QString(), qtFileFilter(filter));
+    QFileDialog dialog(m_parent, title, lastFolder(), qtFileFilter(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultExtension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return remembered(dialog.selectedFiles().first());
 }
 
 QString QtDialogs::saveFile(const QString& filter, const QString& title, const QString& defaultExtension,
                             const QString& suggestedName)
 {
-    QFileDialog dialog(m_parent, title, suggestedName, qtFileFilter(filter));
+    // A suggested bare name lies in the folder last used.
+    const QString start = lastFolder().isEmpty() || QDir::isAbsolutePath(suggestedName)
+        ? suggestedName
+        : QDir(lastFolder()).filePath(suggestedName);
+    QFileDialog dialog(m_parent, title, start, qtFileFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultExtension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return remembered(dialog.selectedFiles().first());
 }
 
 QString QtDialogs::chooseFolder(const QString& title)
 {
-    return QFileDialog::getExistingDirectory(m_parent, title);
+    const QString folder = QFileDialog::getExistingDirectory(m_parent, title, lastFolder());
+    if (!folder.isEmpty())
+        lastFolder() = folder;
+    return folder;
 }
 
 } // namespace vestra

@@ -119,6 +119,7 @@ void AddPatternStep::AddButton_Click()
         return;
     PatternStep->setText(QString::number(*next));
     PctPeakConcentration->clear();
+    PctPeakConcentration->setFocus();
 }
 
 void AddPatternStep::CloseButton_Click()

@@ -155,21 +155,9 @@ void prepare(test::BatchLibrary& lib, QLabel& status)
     QVERIFY(lib.db.exec(QStringLiteral("UPDATE PARAMETERS SET SETPOINT_HI = 1.7 WHERE PARAMETER_ID = 'P_CL'")));
 }
 
-// Lets a tool on PostgreSQL log in with the test account from a password file.
-void givePasswordFile(const QTemporaryDir& dir)
-{
-    const QString path = dir.filePath(QStringLiteral("pgpass"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("*:*:*:%1:%2\n").arg(test::postgresUser(), test::postgresPassword()).toLocal8Bit());
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    qputenv("PGPASSFILE", path.toLocal8Bit());
-}
-
 void useSampleTool(test::BatchLibrary& lib, QList<QPair<QString, QString>> variables)
 {
-    givePasswordFile(*lib.dir);
+    test::givePasswordFile(*lib.dir);
     lib.ctx.settings.Server = typedName(lib.db);
     lib.ctx.settings.Username = test::postgresUser();
     variables << qMakePair(QStringLiteral("THRESHOLD"), QStringLiteral("0.2"))

@@ -285,6 +285,12 @@ private slots:
                                                             "P1,0," + step + ",2,Normal"}));
         QCOMPARE(x.boxes().value(0), message);
         QCOMPARE(x.baselineRows(), 0);
+        // The log, whose load counts the staged rows, ends with the refusal.
+        const QByteArray log = readAll(x.dir->filePath("loader.log"));
+        const QByteArray staging = timeSeries ? "BASELINE_DATA_TSTEMP" : "BASELINE_DATA_TEMP";
+        QVERIFY2(log.endsWith("\nTransfer from " + staging + " into BASELINE_DATA refused: no row was imported.\n"
+                              "  Line 3: " + message.toUtf8() + "\n"),
+                 log.constData());
     }
 
     void sameFileTwice_data() { test::addEngineRows(); }

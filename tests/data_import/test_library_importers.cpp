@@ -1,9 +1,14 @@
 #include "data_import/library_importers.h"
 #include "data_import/import_fixture.h"
 #include "main_window/batch_manager_page.h"
+#include "main_window/eds_configuration_page.h"
+#include "main_window/eds_registration_page.h"
+#include "main_window/launch_manager_page.h"
 #include "main_window/location_manager_page.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 
 using namespace vestra;
 
@@ -352,6 +357,37 @@ private slots:
         QVERIFY(!x.f.ctx.cancelFlag);
     }
 
+    // A successful import with no location chosen on the Location Manager
+    // page looks no location up: the status line stays clear. With one
+    // chosen, its list shows the new assignment.
+    void locationParametersReloadedForTheChosenLocation_data() { test::addEngineRows(); }
+    void locationParametersReloadedForTheChosenLocation()
+    {
+        QFETCH(Engine, engine);
+        test::ImportFixture x;
+        OPEN_IMPORT_FIXTURE(x, engine);
+        const QLabel& status = *x.f.menu->launchManagerPage->SystemStatus;
+        const QString idle = status.text();
+        QVERIFY(x.f.db.exec("INSERT INTO LOCATIONS VALUES ('L1', 'ONE', 1)"));
+        QVERIFY(x.f.db.exec("INSERT INTO PARAMETERS (PARAMETER_ID, PARAMETER_NAME) VALUES ('P1', 'p one'), "
+                            "('P2', 'p two')"));
+        x.f.menu->LoadLocations();
+        const QString header = QStringLiteral("LOCATION_ID,PARAMETER_ID");
+        int rows = 0;
+        QVERIFY(x.import(ImportLocationParameters, {header, "L1,P1"}, rows));
+        QCOMPARE(status.text(), idle);
+        QCOMPARE(x.messages(), QStringList{});
+
+        QComboBox* location = x.f.menu->locationManagerPage->LocationMgrLocationID;
+        location->setCurrentIndex(location->findText("ONE"));
+        QVERIFY(x.import(ImportLocationParameters, {header, "L1,P2"}, rows));
+        QStringList assigned;
+        for (int i = 0; i < x.f.menu->locationManagerPage->lstLocationParameters->count(); ++i)
+            assigned << x.f.menu->locationManagerPage->lstLocationParameters->item(i)->text();
+        QCOMPARE(assigned, (QStringList{"p one", "p two"}));
+        QCOMPARE(status.text(), idle);
+    }
+
     // ---- EDS tools, properties, variables, configurations ------------------
 
     void propertiesOverwrittenAfterOneQuestion_data() { test::addEngineRows(); }
@@ -415,6 +451,10 @@ private slots:
         QCOMPARE(x.rows("SELECT APPLICATION_ID || ':' || APPLICATION_NAME FROM APPLICATIONS "
                         "WHERE APPLICATION_ID <> 'VESTRA' ORDER BY APPLICATION_ID"),
                  (QStringList{"EDS1:Tool", "EDS3:Third", "NEWTOOL:newtool"}));
+        // The tool lists of both EDS pages hold the new tools at once.
+        for (QComboBox* list : {x.f.menu->edsConfigurationPage->EDS_Tool, x.f.menu->edsRegistrationPage->EDS_ID,
+                                x.f.menu->edsRegistrationPage->EDS_IDs})
+            QCOMPARE(test::comboEntries(list), (QStringList{"EDS1", "EDS3", "NEWTOOL"}));
     }
 
     void variableFileTwice_data() { test::addEngineRows(); }
@@ -467,6 +507,22 @@ private slots:
         QCOMPARE(x.rows("SELECT CONFIGURATION_ID || ':' || VARIABLE_NAME || '=' || VARIABLE_VALUE "
                         "FROM APPLICATION_VARIABLES ORDER BY CONFIGURATION_ID, VARIABLE_NAME"),
                  (QStringList{"Cfg1:Level=2", "Cfg1:Window=7", "Cfg2:Level=4"}));
+        // A new configuration can be chosen for a batch at once; the EDS
+        // Configuration page lists it too, or its chosen tool's configurations.
+        QCOMPARE(test::comboEntries(x.f.menu->batchManagerPage->BatchMgrConfigurationID),
+                 (QStringList{"Setpoint Algorithm", "Setpoint Sensitivity Analysis", "Cfg1", "Cfg2"}));
+        QCOMPARE(test::comboEntries(x.f.menu->edsConfigurationPage->EDSCfgConfigurationID),
+                 (QStringList{"Cfg1", "Cfg2"}));
+
+        QVERIFY(x.f.db.exec("INSERT INTO APPLICATIONS VALUES ('EDS2', 'Other')"));
+        QVERIFY(x.f.db.exec("INSERT INTO ANALYSIS_VARIABLES (APPLICATION_ID, VARIABLE_NAME) VALUES ('EDS2', 'Level')"));
+        x.f.menu->LoadEDSTools();
+        x.f.menu->edsConfigurationPage->EDS_Tool->setCurrentText("EDS1");
+        QVERIFY(x.import(ImportApplicationVariables,
+                         {"CONFIGURATION_ID,APPLICATION_ID,VARIABLE_NAME,VARIABLE_VALUE", "Cfg3,EDS2,Level,1"}, rows));
+        QCOMPARE(test::comboEntries(x.f.menu->batchManagerPage->BatchMgrConfigurationID).last(), QStringLiteral("Cfg3"));
+        QCOMPARE(test::comboEntries(x.f.menu->edsConfigurationPage->EDSCfgConfigurationID),
+                 (QStringList{"Cfg1", "Cfg2"}));
     }
 };
 

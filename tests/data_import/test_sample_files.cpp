@@ -1,7 +1,8 @@
 // The sample files of samples/ as a new analyst uses them: every file imported
 // in the documented order through the import buttons, a batch defined in the
 // Add Batch dialog from the batch-runs file, executed with the setpoint
-// detector, and its threshold performance report.
+// detector, and its threshold performance report; then the same batch with
+// the sample EDS tool and its default configuration.
 
 #include "app/main_window_factory.h"
 #include "batch_execution/batch_runner.h"
@@ -9,10 +10,14 @@
 #include "data_import/baseline_import.h"
 #include "data_import/import_dialogs.h"
 #include "data_import/import_fixture.h"
+#include "main_window/batch_manager_page.h"
 #include "performance_analysis/performance_report.h"
 #include "performance_analysis/report_progress.h"
+#include "support/batch_fixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -72,6 +77,33 @@ struct SampleSet {
         dialogs.reply(sample(file));
         BaselineDataImportClick(ctx, page);
         return dialogs.messages().mid(2);
+    }
+
+    // Imports a batch-runs file, answering the Add Batch dialog of each new
+    // batch as README says, with the configuration given; the batches defined.
+    QStringList importBatchRuns(ImportAnalysisData& simulation, const QString& path, const QString& configuration)
+    {
+        QStringList defined;
+        test::onNextModal(menu.get(), [&](QDialog* dialog) {
+            auto* add = qobject_cast<AddBatch*>(dialog);
+            if (!add) {
+                dialog->reject();
+                return;
+            }
+            defined << add->BatchID->text();
+            add->LocationID->setCurrentText(QStringLiteral("NORTH_PS"));
+            add->StartDate->setText(QStringLiteral("06/02/2025"));
+            add->EndDate->setText(QStringLiteral("06/15/2025"));
+            add->ConfigurationID->setCurrentText(configuration);
+            add->PollingInterval->setText(QStringLiteral("5"));
+            add->AddButton->click();
+        });
+        dialogs.clear();
+        dialogs.reply(path);
+        simulation.ImportBatchRunsButton->click();
+        if (dialogs.messages() != QStringList{QStringLiteral("5 Runs added, including Baseline Runs.")})
+            return dialogs.messages();
+        return defined;
     }
 
     QString logBox() const
@@ -142,12 +174,15 @@ private slots:
             {simulation.ImportPatternsButton, "06-event-profiles.csv", "42 rows imported."},
             {eds.ImportApplicationsButton, "07-eds-tools.csv", "1 Applications imported."},
             {eds.ImportApplicationPropetiesButton, "08-eds-properties.csv", "3 Application Properties imported."},
-            {eds.ImportAnalysisVariablesButton, "09-eds-variables.csv", "2 Analysis Variables imported."},
+            {eds.ImportAnalysisVariablesButton, "09-eds-variables.csv", "3 Analysis Variables imported."},
             {eds.ImportApplicationConfigurationsButton, "10-eds-configurations.csv",
-             "2 Application Configurations imported."},
+             "4 Application Configurations imported."},
         };
         for (const auto& step : library)
             QCOMPARE(s.click(step.button, QString::fromLatin1(step.file)), QStringList{QString::fromLatin1(step.box)});
+        QCOMPARE(test::comboEntries(s.menu->batchManagerPage->BatchMgrConfigurationID),
+                 (QStringList{"Setpoint Algorithm", "Setpoint Sensitivity Analysis", "SampleEDS_Default",
+                              "SampleEDS_Sensitive"}));
 
         QCOMPARE(s.importBaseline(true, "11-baseline-time-series.csv"),
                  (QStringList{s.logBox(), "4032 rows imported."}));
@@ -155,23 +190,7 @@ private slots:
         QCOMPARE(test::scalar(s.db, "SELECT COUNT(*) FROM BASELINE_DATA"), 6 * 4032);
 
         // The batch-runs file names a new batch: the Add Batch dialog asks for it.
-        QStringList defined;
-        test::onNextModal(this, [&](QDialog* dialog) {
-            auto* add = qobject_cast<AddBatch*>(dialog);
-            if (!add) {
-                dialog->reject();
-                return;
-            }
-            defined << add->BatchID->text();
-            add->LocationID->setCurrentText(QStringLiteral("NORTH_PS"));
-            add->StartDate->setText(QStringLiteral("06/02/2025"));
-            add->EndDate->setText(QStringLiteral("06/15/2025"));
-            add->ConfigurationID->setCurrentText(QStringLiteral("Setpoint Algorithm"));
-            add->PollingInterval->setText(QStringLiteral("5"));
-            add->AddButton->click();
-        });
-        QCOMPARE(s.click(simulation.ImportBatchRunsButton, "13-batch-runs.csv"),
-                 QStringList{"5 Runs added, including Baseline Runs."});
+        const QStringList defined = s.importBatchRuns(simulation, sample("13-batch-runs.csv"), "Setpoint Algorithm");
         QCOMPARE(defined, QStringList{"NORTH_JUNE"});
 
         const QStringList baselineRuns = test::firstColumn(
@@ -213,6 +232,43 @@ private slots:
         };
         for (const auto& [label, value] : rows)
             QCOMPARE(reportValue(lines, label), value);
+
+        // The same batch with the sample tool and SampleEDS_Default, once its
+        // properties name the built tool and a data folder of this machine:
+        // few alerts on the baseline, and the sample events detected.
+        test::givePasswordFile(*s.dir);
+        s.ctx.settings.Username = test::postgresUser();
+        const QFileInfo tool(test::toolPath(QStringLiteral("sample_eds")));
+        for (const auto& [property, value] :
+             {std::pair{"AppDirectory", tool.absolutePath()}, std::pair{"DataDirectory", s.dir->filePath("eds data")}})
+            QVERIFY(s.db.exec("UPDATE APPLICATION_PROPERTIES SET PROPERTY_VALUE = ? WHERE PROPERTY_NAME = ?",
+                              {value, QString::fromLatin1(property)}));
+        QVERIFY(QDir(s.dir->path()).mkpath("eds data"));
+        const QString runs = s.dir->filePath(QStringLiteral("batch-runs.csv"));
+        QFile copy(runs);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes(sample("13-batch-runs.csv")).replace("NORTH_JUNE", "NORTH_EDS"));
+        copy.close();
+        QCOMPARE(s.importBatchRuns(simulation, runs, "SampleEDS_Default"), QStringList{"NORTH_EDS"});
+        QVERIFY2(SubmitBatch(s.ctx, QStringLiteral("NORTH_EDS"), QStringLiteral("NORTH_PS"),
+                             QStringLiteral("SampleEDS_Default"), QDateTime(QDate(2025, 6, 2), QTime(0, 0)),
+                             QDateTime(QDate(2025, 6, 15), QTime(23, 59)), 5),
+                 qPrintable(s.dialogs.messages().join(" // ")));
+        const QString edsBaseline = test::firstColumn(s.db, "SELECT RUN_ID FROM ANALYSIS_RUNS WHERE BATCH_ID = "
+                                                            "'NORTH_EDS' AND RUN_DESCRIPTION LIKE '%-Baseline'")
+                                        .value(0);
+        const int steps = test::scalar(s.db, "SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = ?",
+                                       {edsBaseline});
+        const int alerts = test::scalar(s.db, "SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = ? "
+                                              "AND DETECTION_INDICATOR = '1'",
+                                        {edsBaseline});
+        const int detected = test::scalar(s.db, "SELECT COUNT(DISTINCT RUN_ID) FROM ANALYSIS_RESULTS_ARCHIVE "
+                                                "WHERE BATCH_ID = 'NORTH_EDS' AND EVENT_STATUS = '1' "
+                                                "AND DETECTION_INDICATOR = '1'");
+        qInfo("SampleEDS_Default: %d alerts on %d baseline steps, %d of 4 events detected", alerts, steps, detected);
+        QVERIFY(steps > 1000);
+        QVERIFY2(alerts * 20 < steps, qPrintable(QStringLiteral("%1 of %2").arg(alerts).arg(steps)));
+        QVERIFY(detected >= 1);
     }
 };
 

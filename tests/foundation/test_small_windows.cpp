@@ -11,9 +11,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPdfDocument>
+#include <QPdfSelection>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace vestra;
 
@@ -102,6 +106,54 @@ private slots:
             QVERIFY2(text.contains(title), qPrintable(title));
         // The text after the last title is there too, not swallowed by the markup.
         QVERIFY(text.contains(QStringLiteral("Run ids continue from the largest stored one.")));
+    }
+
+    // Every header line and example of the import formats stands whole on one
+    // line of the printed guide, and no table cell breaks an id inside it.
+    void guideLinesAreWhole()
+    {
+        auto dir = test::tempDir();
+        const QString path = userGuidePath(dir->path());
+        QVERIFY(ensureUserGuide(path));
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(path), QPdfDocument::Error::None);
+        QStringList printed;
+        for (int page = 0; page < pdf.pageCount(); ++page) {
+            const QPdfSelection text = pdf.getAllText(page);
+            printed += text.text().split(QRegularExpression(QStringLiteral("[\\r\\n\\x{2028}]+")));
+            // Nothing runs into the right margin, let alone past the page's edge.
+            const double rightMargin = pdf.pagePointSize(page).width() - 72 * 2 / 2.54;
+            QVERIFY2(text.boundingRectangle().right() <= rightMargin, qPrintable(QString::number(page + 1)));
+        }
+        for (QString& line : printed)
+            line = line.trimmed();
+
+        QFile formats(QStringLiteral(":/guide/import-formats.md"));
+        QVERIFY(formats.open(QIODevice::ReadOnly));
+        QStringList codeLines;
+        QStringList ids;
+        bool inCode = false;
+        for (const QString& line : QString::fromUtf8(formats.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("```")))
+                inCode = !inCode;
+            else if (inCode)
+                codeLines << line;
+            else if (const QString cell = line.section(QLatin1Char('|'), 1, 1).trimmed();
+                     cell.contains(QLatin1Char('_')) && cell == cell.toUpper() && !cell.contains(QLatin1Char(' ')))
+                ids << cell;
+        }
+        QVERIFY(codeLines.contains(QStringLiteral("BATCH_ID,EVENT_START_TIME_STEP,CONTAMINANT_ID,"
+                                                  "CONTAMINANT_CONCENTRATION,EVENT_PROFILE")));
+        QVERIFY(ids.contains(QStringLiteral("PARAMETER_TYPE_ID")));
+        for (const QString& line : std::as_const(codeLines))
+            QVERIFY2(std::any_of(printed.cbegin(), printed.cend(),
+                                 [&](const QString& l) { return l == line || l.startsWith(line + QLatin1Char(' ')); }),
+                     qPrintable(line));
+        for (qsizetype i = 0; i + 1 < printed.size(); ++i)
+            for (const QString& id : std::as_const(ids))
+                for (qsizetype cut = 1; cut < id.size(); ++cut)
+                    QVERIFY2(!(printed[i].endsWith(id.left(cut)) && printed[i + 1].startsWith(id.mid(cut))),
+                             qPrintable(printed[i] + QStringLiteral(" / ") + printed[i + 1]));
     }
 };
 

@@ -2,7 +2,9 @@
 #include "support/fixtures.h"
 #include "support/real_file_dialogs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace vestra;
@@ -97,6 +99,37 @@ private slots:
         if (!box.isEmpty())
             QVERIFY2(answer.boxes.first().contains(box), qPrintable(answer.boxes.join("//")));
         QCOMPARE(QFile::exists(path), exists); // the dialog itself writes nothing
+    }
+
+    // Every file and folder dialog opens in the folder of the last choice; a
+    // suggested bare name lies there.
+    void dialogsOpenInTheFolderLastUsed()
+    {
+        const auto dir = test::tempDir();
+        QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("first")));
+        const QString first = QDir(dir->path()).filePath(QStringLiteral("first"));
+        const QString read = QDir(first).filePath(QStringLiteral("in.csv"));
+        QFile file(read);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString filter = QStringLiteral("CSV File (*.csv)|*.csv");
+        QtDialogs dialogs;
+        test::FileDialogAnswer opened;
+        test::answerNextFileDialog(this, read, false, opened);
+        QCOMPARE(dialogs.openFile(filter, QStringLiteral("Select CSV File"), QStringLiteral("csv")), read);
+
+        test::FileDialogAnswer saved;
+        const QString written = QDir(dir->path()).filePath(QStringLiteral("out.csv"));
+        test::answerNextFileDialog(this, written, false, saved);
+        QCOMPARE(dialogs.saveFile(filter, QStringLiteral("Enter/Select CSV File"), QStringLiteral("csv"),
+                                  QStringLiteral("report.csv")),
+                 written);
+        QCOMPARE(saved.openedIn, first);
+
+        test::FileDialogAnswer again;
+        test::answerNextFileDialog(this, read, false, again);
+        dialogs.openFile(filter, QStringLiteral("Select CSV File"), QStringLiteral("csv"));
+        QCOMPARE(again.openedIn, QFileInfo(dir->path()).absoluteFilePath());
     }
 
     void qtFileFilter_data()

@@ -2,6 +2,7 @@
 #include "reference_data/library_fixture.h"
 #include "reference_data/pattern_editor.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 using namespace vestra;
@@ -86,10 +87,15 @@ private slots:
             QCOMPARE(f.dialogs.messages(), QStringList{});
         }
         AddPatternStep window(f.ctx, QStringLiteral("NEW"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         window.PctPeakConcentration->setText(QStringLiteral("10"));
+        window.AddButton->setFocus();
         window.AddButton_Click();
         QCOMPARE(window.PatternStep->text(), QStringLiteral("2"));
         QCOMPARE(window.PctPeakConcentration->text(), QString());
+        // The next value typed goes to the value box.
+        QCOMPARE(QApplication::focusWidget(), window.PctPeakConcentration);
         window.CloseButton_Click();
         QCOMPARE(f.dialogs.messages(), (QStringList{"Event Step Added.", "Event profile added."}));
         QCOMPARE(f.dialogs.entries().last().title, QStringLiteral("Event Profile"));

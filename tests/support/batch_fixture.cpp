@@ -2,6 +2,7 @@
 
 #include "platform/settings_store.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace vestra::test {
@@ -97,6 +98,18 @@ bool registerSampleTool(Database& db, const QString& dataFolder, const QList<QPa
         ok = ok && db.exec(QStringLiteral("INSERT INTO Application_Variables VALUES ('CFG_SAMPLE', ?, ?, ?)"),
                            {tool, v.first, v.second});
     return ok && tx.commit();
+}
+
+void givePasswordFile(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("pgpass"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(QStringLiteral("*:*:*:%1:%2\n").arg(postgresUser(), postgresPassword()).toLocal8Bit());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("PGPASSFILE", path.toLocal8Bit());
 }
 
 int countRows(Database& db, const QString& sql, const QVariantList& values)

@@ -46,6 +46,10 @@ bool openSecondConnection(Database& second, Database& first);
 // configuration CFG_SAMPLE holding the variables given (name, value pairs).
 bool registerSampleTool(Database& db, const QString& dataFolder, const QList<QPair<QString, QString>>& variables);
 
+// Lets a tool started on PostgreSQL log in with the test account: writes a
+// password file into the folder and names it in PGPASSFILE.
+void givePasswordFile(const QTemporaryDir& dir);
+
 // How many rows a query returns.
 int countRows(Database& db, const QString& sql, const QVariantList& values = {});
 

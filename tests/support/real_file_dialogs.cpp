@@ -55,6 +55,7 @@ void answerNextFileDialog(QObject* owner, const QString& path, bool replace, Fil
             state->started = true;
             state->dialog = shown;
             answer.seen = true;
+            answer.openedIn = shown->directory().absolutePath();
             shown->selectFile(path);
             // selectFile leaves a name box that has the focus as it is: type.
             if (auto* name = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))

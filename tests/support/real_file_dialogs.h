@@ -43,6 +43,7 @@ struct SharedContext {
 // What happened to a real file dialog answered by answerNextFileDialog.
 struct FileDialogAnswer {
     bool seen = false;    // the dialog opened
+    QString openedIn;     // the folder it showed first
     QStringList boxes;    // the texts of the boxes it raised over itself
     bool refused = false; // it did not take the name and was cancelled
 };
