@@ -11,6 +11,7 @@
 #include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
+#include "platform/job_guard.h"
 
 #include <QFile>
 #include <optional>
@@ -319,8 +320,10 @@ bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locatio
                  const QDateTime& start, const QDateTime& end, qint16 pollingRate, const SubmitBatchHooks& hooks)
 {
     bool result = false;
+    std::unique_ptr<JobGuard> guard;
     std::unique_ptr<DatabaseLock> lock;
     if (requireConnection(ctx, kSubmitBatchTitle)
+        && (guard = takeJobGuard(ctx.db(), QStringLiteral("A batch execution"), ctx.dialogs, kSubmitBatchTitle))
         && (lock = takeDatabaseLock(ctx.db(), DatabaseLockKind::Execution, ctx.dialogs, kSubmitBatchTitle))) {
         ctx.batchExecuting = true;
         ctx.currentBatchId = batchId;

@@ -9,6 +9,7 @@
 #include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
+#include "platform/job_guard.h"
 #include "platform/mouse_pointer.h"
 #include "platform/program_folder.h"
 #include "platform/text_time.h"
@@ -281,6 +282,9 @@ bool ImportBaselineData(AppContext& ctx, ImportHost& page, const QString& path, 
     yieldEvents();
     // The staging tables are the database's, the loader files the program
     // folder's: one import at a time on each.
+    const auto guard = takeJobGuard(ctx.db(), QStringLiteral("A baseline import"), ctx.dialogs, kTitle);
+    if (!guard)
+        return false;
     const auto lock = takeDatabaseLock(ctx.db(), DatabaseLockKind::BaselineImport, ctx.dialogs, kTitle);
     if (!lock)
         return false;

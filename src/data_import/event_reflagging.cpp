@@ -7,6 +7,7 @@
 #include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
+#include "platform/job_guard.h"
 #include "platform/mouse_pointer.h"
 
 #include <QLabel>
@@ -33,6 +34,9 @@ bool FlagEventsInResultsArchive(AppContext& ctx, QLabel* status, const QString& 
         return false;
     }
     Database& db = ctx.db();
+    const auto guard = takeJobGuard(db, QStringLiteral("A re-flagging of archived results"), ctx.dialogs, kTitle);
+    if (!guard)
+        return false;
     const auto lock = takeDatabaseLock(db, DatabaseLockKind::Execution, ctx.dialogs, kTitle);
     if (!lock)
         return false;

@@ -5,6 +5,7 @@
 #include "batch_execution/screening.h"
 #include "foundation/text_format.h"
 #include "platform/database_lock.h"
+#include "platform/job_guard.h"
 
 namespace vestra::exportcomponent {
 
@@ -55,6 +56,11 @@ bool underExecutionLock(ComponentModule& m, Routine routine)
 {
     if (!m.connected())
         return routine();
+    const JobGuard guard(*m.connection, QStringLiteral("A job of the export component"));
+    if (!guard.isHeld()) {
+        m.lastError = guard.refusal();
+        return false;
+    }
     const DatabaseLock lock(*m.connection, DatabaseLockKind::Execution);
     if (!lock.isHeld()) {
         m.lastError = lock.refusal();

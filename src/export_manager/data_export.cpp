@@ -13,6 +13,7 @@
 #include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
+#include "platform/job_guard.h"
 #include "platform/mouse_pointer.h"
 
 #include <QProgressBar>
@@ -220,6 +221,10 @@ void ExportQueryCommand(AppContext& ctx, ExportManagerPage& page)
     const bool twelveHour = format == Answer::Yes;
     if (analysed == Answer::Yes) {
         // The postings write the live sample tables that an execution works on.
+        const auto guard =
+            takeJobGuard(ctx.db(), QStringLiteral("An export of results and sample data"), ctx.dialogs, title);
+        if (!guard)
+            return;
         const auto lock = takeDatabaseLock(ctx.db(), DatabaseLockKind::Execution, ctx.dialogs, title);
         if (!lock)
             return;

@@ -85,6 +85,9 @@ struct AppContext {
 
     Database& db() { return *sharedConnection; }
     bool hasConnection() const { return sharedConnection && sharedConnection->isOpen(); }
+    // The job that holds the shared connection (JobGuard), or the empty text:
+    // while there is one, nothing may close or replace the connection.
+    QString runningJob() const { return sharedConnection ? sharedConnection->runningJob() : QString(); }
 };
 
 } // namespace vestra

@@ -74,6 +74,11 @@ OracleConnect::OracleConnect(AppContext& ctx, QWidget* parent)
 
 bool ConnectOracle(AppContext& ctx, const QString& server, const QString& user, const QString& password)
 {
+    if (const QString job = ctx.runningJob(); !job.isEmpty()) {
+        ctx.dialogs.info(job + QStringLiteral(" is running.  Wait until it has finished before connecting to a database."),
+                         kDatabaseConnectTitle);
+        return false;
+    }
     if (server.trimmed().isEmpty()) {
         ctx.dialogs.info(QStringLiteral("Server name required."), kDatabaseConnectTitle);
         return false;

@@ -29,7 +29,8 @@ private:
 // Replaces the shared connection by one to the named database with the given
 // account and password, keeping them in the settings in memory. On success the
 // settings are saved and "Database Connection Completed!" is shown; on failure
-// the driver's box and "Connection to Oracle Server failed." are shown.
+// the driver's box and "Connection to Oracle Server failed." are shown. While
+// a job holds the shared connection nothing changes: a box names the job.
 bool ConnectOracle(AppContext& ctx, const QString& server, const QString& user, const QString& password);
 
 // Opens the dialog modally; after a successful connection the main window is

@@ -194,6 +194,13 @@ void MainMenu::LoadTreeView1()
 void MainMenu::closeEvent(QCloseEvent* event)
 {
     AppContext& ctx = m_ctx;
+    // Closing closes the shared connection under the running job.
+    if (const QString job = ctx.runningJob(); !job.isEmpty()) {
+        ctx.dialogs.info(job + QStringLiteral(" is running.  Wait until it has finished before closing the program."),
+                         QStringLiteral("VESTRA"));
+        event->ignore();
+        return;
+    }
     if (ctx.sharedConnection && ctx.sharedConnection->isOpen())
         ctx.sharedConnection->close();
     SaveSettings(ctx.settings, ctx.settingsStore);

@@ -1,5 +1,7 @@
 #include "platform/database.h"
 
+#include "platform/event_yield.h"
+#include "platform/job_guard.h"
 #include "platform/program_folder.h"
 
 #include <QAtomicInt>
@@ -414,10 +416,23 @@ void Database::close()
     m_tx = TxState::None;
 }
 
+// A statement that the window events of a job's yield run while the job's own
+// transaction is open: it would be taken into that transaction, and a failure
+// of its own would end the job's.
+bool Database::joinsRunningJob() const
+{
+    return m_job && m_tx != TxState::None && m_txYieldDepth <= m_job->yieldDepth
+        && yieldDepth() > m_job->yieldDepth;
+}
+
 bool Database::readyForStatement()
 {
     if (!isOpen()) {
         m_lastError = {QStringLiteral("-1"), kConnectionClosedText};
+        return false;
+    }
+    if (joinsRunningJob()) {
+        m_lastError = {QStringLiteral("-1"), jobBusyText(m_job->name)};
         return false;
     }
     if (m_tx == TxState::Aborted) {
@@ -508,8 +523,10 @@ bool Database::begin(bool /*immediate*/)
         if (!ok)
             m_lastError = {errorNumber(db.lastError(), m_engine), mapErrorText(db.lastError(), m_engine)};
     }
-    if (ok)
+    if (ok) {
         m_tx = TxState::Open;
+        m_txYieldDepth = yieldDepth();
+    }
     return ok;
 }
 

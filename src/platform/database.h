@@ -96,6 +96,9 @@ public:
     bool inTransaction() const { return m_tx == TxState::Open; }
     bool transactionAborted() const { return m_tx == TxState::Aborted; }
 
+    // The job that holds this connection (see JobGuard), or the empty text.
+    QString runningJob() const { return m_job ? m_job->name : QString(); }
+
     // Internal: records a failure for a statement of this connection.
     void fail(const class QSqlError& error);
     // Internal: records a failure the layer detected itself.
@@ -110,16 +113,25 @@ public:
 
 private:
     friend class Query;
+    friend class JobGuard;
     enum class TxState { None, Open, Aborted };
+    struct HeldJob {
+        QString name;
+        int yieldDepth = 0;
+    };
     bool openSQLite(const QString& path);
     bool openPostgres(const QString& server, const QString& user, const QString& password);
     void failOpen();
+    bool joinsRunningJob() const;
 
     QString m_name;
     Engine m_engine = Engine::SQLite;
     DbError m_lastError;
     int m_rowsAffected = 0;
     TxState m_tx = TxState::None;
+    // The yield depth at which the open transaction began.
+    int m_txYieldDepth = 0;
+    std::optional<HeldJob> m_job;
 };
 
 // A statement whose rows are read one after another.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 namespace vestra {
 
@@ -21,10 +22,14 @@ QElapsedTimer& sinceLastYield()
     return t;
 }
 
+thread_local int depth = 0;
+
 } // namespace
 
 void yieldEvents()
 {
+    ++depth;
+    const auto leave = qScopeGuard([] { --depth; });
     if (hook()) {
         hook()();
         return;
@@ -32,6 +37,11 @@ void yieldEvents()
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     sinceLastYield().start();
+}
+
+int yieldDepth()
+{
+    return depth;
 }
 
 void yieldEventsIfDue()

@@ -19,4 +19,9 @@ void yieldEventsIfDue();
 using YieldHook = std::function<void()>;
 YieldHook setYieldHook(YieldHook hook);
 
+// How many yieldEvents() calls of this thread are running: whatever runs at a
+// greater depth than a piece of work runs inside that work's yields, in the
+// window events it let through.
+int yieldDepth();
+
 } // namespace vestra

@@ -5,9 +5,12 @@
 #include "batch_execution/batch_runner.h"
 #include "batch_execution/eds_messages.h"
 #include "batch_execution/run_processing.h"
+#include "foundation/oracle_connect.h"
 #include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
+#include "platform/job_guard.h"
+#include "reference_data/add_location.h"
 #include "support/batch_fixture.h"
 #include "support/lock_holder.h"
 #include "wait_seams.h"
@@ -15,7 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 using namespace vestra;
@@ -52,6 +57,15 @@ bool insertBatch(Database& db, const QString& batchId, const QString& configurat
 const QList<Run> kThreeRuns = {{QStringLiteral("9"), {}},
                                {QStringLiteral("10"), QDateTime(QDate(2010, 3, 7), QTime(6, 0))},
                                {QStringLiteral("11"), QDateTime(QDate(2010, 3, 8), QTime(6, 0)), QStringLiteral("PAT2")}};
+
+// kThreeRuns with run ids 10 higher, for a second batch of the same runs.
+QList<Run> threeRunsCopy()
+{
+    QList<Run> copy = kThreeRuns;
+    for (Run& r : copy)
+        r.id = QString::number(r.id.toInt() + 10);
+    return copy;
+}
 
 // The database name as the user would type it, for the tool's environment.
 QString typedName(Database& db)
@@ -304,10 +318,7 @@ private slots:
         QLabel status;
         prepare(lib, status);
         QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
-        QList<Run> copy = kThreeRuns;
-        for (Run& r : copy)
-            r.id = QString::number(r.id.toInt() + 10);
-        QVERIFY(insertBatch(lib.db, QStringLiteral("B2"), QStringLiteral("Setpoint Algorithm"), copy));
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B2"), QStringLiteral("Setpoint Algorithm"), threeRunsCopy()));
 
         Database otherDb;
         QVERIFY2(test::openSecondConnection(otherDb, lib.db), qPrintable(otherDb.lastError().text));
@@ -350,6 +361,64 @@ private slots:
             QVERIFY(submitOther(QStringLiteral("B2")));
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), (QStringList{"9", "10", "11"}));
         QCOMPARE(rowsPerRun(lib.db, QStringLiteral("B1")), rowsPerRun(lib.db, QStringLiteral("B2")));
+    }
+
+    void windowsDuringAnExecution_data() { test::addEngineRows(); }
+
+    // The windows that an execution's yields let through may neither replace
+    // its connection (the connection dialog refuses with a box naming the
+    // execution) nor write into the open transaction of its posting (refused
+    // with the window's box); a write between its transactions is stored and
+    // kept. The batch archives what a lone execution of the same runs does.
+    void windowsDuringAnExecution()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B2"), QStringLiteral("Setpoint Algorithm"), threeRunsCopy()));
+        QVERIFY(execute(lib, QStringLiteral("B2"), QStringLiteral("Setpoint Algorithm")).result);
+        lib.dialogs.clear();
+
+        const QString server = lib.ctx.settings.Server;
+        Database* const connection = lib.ctx.sharedConnection;
+        OracleConnect dialog(lib.ctx);
+        dialog.txtServer->setText(lib.dir->filePath(QStringLiteral("other.db")));
+        bool inPosting = false;
+        bool betweenRuns = false;
+        setYieldHook([&] {
+            if (!inPosting && lib.db.inTransaction()) {
+                inPosting = true;
+                QVERIFY(!addLocation(lib.ctx, QStringLiteral("LIN"), QStringLiteral("IN THE POSTING")));
+            } else if (!betweenRuns && !lib.db.inTransaction() && lib.ctx.currentRunId == QLatin1String("10")) {
+                betweenRuns = true;
+                QVERIFY(addLocation(lib.ctx, QStringLiteral("LOUT"), QStringLiteral("BETWEEN RUNS")));
+                dialog.cbOK->click();
+            }
+        });
+        const Execution e = execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"));
+        setYieldHook({});
+        QVERIFY(inPosting);
+        QVERIFY(betweenRuns);
+        QVERIFY2(e.result, qPrintable(status.text()));
+        QCOMPARE(rowsPerRun(lib.db, QStringLiteral("B1")), rowsPerRun(lib.db, QStringLiteral("B2")));
+        const QStringList boxes = lib.dialogs.messages();
+        QCOMPARE(boxes.size(), 4);
+        QCOMPARE(boxes.mid(1, 2),
+                 (QStringList{jobBusyText(QStringLiteral("A batch execution")),
+                              QStringLiteral("A batch execution is running.  Wait until it has finished before "
+                                             "connecting to a database.")}));
+        QCOMPARE(lib.dialogs.entries().at(1).title, QStringLiteral("Add Location"));
+        QCOMPARE(lib.dialogs.entries().at(2).title, QStringLiteral("Database Connect"));
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(lib.ctx.sharedConnection, connection);
+        QVERIFY(lib.ctx.hasConnection());
+        QCOMPARE(lib.ctx.settings.Server, server);
+        QCOMPARE(test::firstColumn(lib.db, QStringLiteral("SELECT LOCATION_ID FROM LOCATIONS WHERE LOCATION_ID "
+                                                          "IN ('LIN', 'LOUT')")),
+                 QStringList{"LOUT"});
+        QCOMPARE(lib.db.runningJob(), QString());
     }
 
     void killedExecutionHolder_data() { test::addEngineRows(); }

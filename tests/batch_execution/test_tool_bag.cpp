@@ -2,7 +2,10 @@
 #include "foundation/text_format.h"
 #include "main_window/launch_manager_page.h"
 #include "platform/database_lock.h"
+#include "platform/event_yield.h"
+#include "platform/job_guard.h"
 #include "batch_execution/batch_tree.h"
+#include "reference_data/add_location.h"
 #include "support/batch_fixture.h"
 #include "support/batch_rows.h"
 #include "support/lock_holder.h"
@@ -97,6 +100,8 @@ private slots:
     void posting();
     void withPostings_data() { addEngineRows(); }
     void withPostings();
+    void windowsDuringAPosting_data() { addEngineRows(); }
+    void windowsDuringAPosting();
 };
 
 void TestToolBag::window()
@@ -221,6 +226,53 @@ void TestToolBag::withPostings()
     QCOMPARE(lib.dialogs.messages(), (QStringList{"EDS Start Date: 03/07/2010 12:00 am",
                                                   "EDS End Date: 03/07/2010 11:10 pm", "Done"}));
     QVERIFY(countRows(lib.db, "SELECT * FROM ANALYSIS_SAMPLES WHERE EVENT_STATUS = '1'") > 0);
+}
+
+// While the grid posting holds its transaction open and lets window events
+// run, a window's statement, a window's own transaction and a second posting
+// are refused with a text naming the posting; nothing of theirs is stored and
+// the posting stores what a lone one does.
+void TestToolBag::windowsDuringAPosting()
+{
+    QFETCH(Engine, engine);
+    OPEN_BATCH_LIBRARY(lib, engine);
+    lib.ctx.programFolder = lib.dir->path();
+    QVERIFY(insertBatchRow(lib.db, "G", "2") && insertBaselineRun(lib.db, "G", "1"));
+    QTreeWidget tree;
+    LoadBatchTree(lib.db, lib.dialogs, tree);
+    ToolBag bag(lib.ctx, tree);
+    tree.setCurrentItem(tree.findItems("1-Baseline", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    const auto samples = [&] {
+        return firstColumn(lib.db, "SELECT PARAMETER_ID || ' ' || SAMPLE_VALUE FROM ANALYSIS_SAMPLES "
+                                   "ORDER BY TIME_STEP, PARAMETER_ID");
+    };
+    bag.Option2->click();
+    const QStringList lone = samples();
+    const QStringList loneBoxes = lib.dialogs.messages();
+    lib.dialogs.clear();
+
+    const QString busy = jobBusyText(QStringLiteral("A posting from the Tool Bag"));
+    bool tried = false;
+    QString ownTransaction;
+    setYieldHook([&] {
+        if (tried || !lib.db.inTransaction())
+            return;
+        tried = true;
+        QVERIFY(!addLocation(lib.ctx, QStringLiteral("L9"), QStringLiteral("IN THE POSTING")));
+        {
+            const Transaction own(lib.db);
+            ownTransaction = lib.db.lastError().text;
+        }
+        bag.Option2->click();
+    });
+    bag.Option2->click();
+    setYieldHook({});
+    QVERIFY(tried);
+    QCOMPARE(ownTransaction, busy);
+    const QStringList refused{busy, "A posting from the Tool Bag is running.  Try again when it has finished.", "Done"};
+    QCOMPARE(lib.dialogs.messages(), refused + loneBoxes);
+    QCOMPARE(samples(), lone);
+    QCOMPARE(scalar(lib.db, "SELECT COUNT(*) FROM LOCATIONS WHERE LOCATION_ID = 'L9'"), 0);
 }
 
 QTEST_MAIN(TestToolBag)

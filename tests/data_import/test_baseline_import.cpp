@@ -1,16 +1,20 @@
 #include "data_import/baseline_import.h"
 #include "data_import/bulk_loader_files.h"
 #include "data_import/import_fixture.h"
+#include "foundation/oracle_connect.h"
 #include "foundation/settings.h"
 #include "platform/database_lock.h"
 #include "platform/event_yield.h"
 #include "platform/schema.h"
+#include "reference_data/add_location.h"
 #include "support/lock_holder.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QThread>
 #include <fcntl.h>
@@ -325,6 +329,44 @@ private slots:
         QCOMPARE(x.baselineRows(), 0);
         QCOMPARE(readAll(x.dir->filePath("loader.bad")), (lines[3] + "\n").toUtf8());
         QVERIFY(readAll(x.dir->filePath("loader.log")).contains("Rejected"));
+    }
+
+    void windowsDuringAnImport_data() { test::addEngineRows(); }
+
+    // The connection dialog's Connect, pressed while the import waits for the
+    // loader, is refused with a box naming the import and changes nothing; a
+    // window's write made then is stored and kept. The import stores and
+    // reports what a lone import does.
+    void windowsDuringAnImport()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        const QString file = x.file(timeSeriesLines(8, {"P1", "P2"}));
+        const QString server = x.ctx.settings.Server;
+        OracleConnect dialog(x.ctx);
+        dialog.txtServer->setText(x.dir->filePath(QStringLiteral("other.db")));
+        bool tried = false;
+        const auto restore = qScopeGuard([] { setYieldHook({}); });
+        setYieldHook([&] {
+            if (tried || !QFile::exists(x.dir->filePath("loader.bat")) || x.db.inTransaction())
+                return;
+            tried = true;
+            dialog.cbOK->click();
+            QVERIFY(addLocation(x.ctx, QStringLiteral("L9"), QStringLiteral("DURING THE IMPORT")));
+        });
+        x.click(true, file);
+        setYieldHook({});
+        QVERIFY(tried);
+        QCOMPARE(x.boxes(), (QStringList{"A baseline import is running.  Wait until it has finished before connecting "
+                                         "to a database.",
+                                         x.logBox(), "8 rows imported."}));
+        QCOMPARE(x.baselineRows(), 16);
+        QCOMPARE(x.ctx.sharedConnection, &x.db);
+        QVERIFY(x.db.isOpen());
+        QCOMPARE(x.ctx.settings.Server, server);
+        QCOMPARE(test::scalar(x.db, "SELECT COUNT(*) FROM LOCATIONS WHERE LOCATION_ID = 'L9'"), 1);
+        QCOMPARE(x.db.runningJob(), QString());
     }
 
     void twoImportsAtOnce_data() { test::addEngineRows(); }

@@ -1,5 +1,7 @@
 #include "data_import/event_reflagging.h"
+#include "foundation/oracle_connect.h"
 #include "platform/database_lock.h"
+#include "platform/event_yield.h"
 #include "support/batch_fixture.h"
 #include "support/lock_holder.h"
 
@@ -105,6 +107,33 @@ private slots:
                  48);
         QCOMPARE(test::firstColumn(lib.db, "SELECT BATCH_ID || START_DATE || POLLING_RATE FROM ANALYSIS_BATCHES"),
                  batchesBefore);
+    }
+
+    void connectingWhileReflagging_data() { test::addEngineRows(); }
+
+    // Connecting to another database while the re-flagging lets window events
+    // run is refused with a box naming it; it marks what it marks alone.
+    void connectingWhileReflagging()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(seedRuns(lib.db));
+        Database* const connection = lib.ctx.sharedConnection;
+        bool tried = false;
+        const YieldHook previous = setYieldHook([&] {
+            if (!tried)
+                tried = !ConnectOracle(lib.ctx, lib.dir->filePath("other.db"), {}, {});
+        });
+        const bool ok = FlagEventsInResultsArchive(lib.ctx, nullptr, "2");
+        setYieldHook(previous);
+        QVERIFY(tried);
+        QVERIFY(ok);
+        QCOMPARE(lib.dialogs.messages(), QStringList{"A re-flagging of archived results is running.  Wait until it "
+                                                     "has finished before connecting to a database."});
+        QCOMPARE(lib.ctx.sharedConnection, connection);
+        const QList<QDateTime> marks = flagged(lib.db, "2");
+        QCOMPARE(marks.value(0), at(7, 6));
+        QCOMPARE(marks, markedSamples(lib.db));
     }
 
     void refusals_data()

@@ -2,7 +2,9 @@
 #include "export_manager/data_export.h"
 #include "export_manager/export_file.h"
 #include "export_fixture.h"
+#include "foundation/oracle_connect.h"
 #include "platform/database_lock.h"
+#include "platform/event_yield.h"
 #include "support/lock_holder.h"
 
 #include <QDir>
@@ -54,6 +56,19 @@ struct CountedPostings {
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// Ticks run 98 and scripts the command's answers: the folder it returns, then
+// Yes to analysed data, event status and 12-hour times.
+QString tickRun98AndAnswerYes(BatchLibrary& lib, ExportManagerPage& page)
+{
+    LoadTreeView2(lib.ctx, *page.TreeView2);
+    setTicked(findNode(*page.TreeView2, "98-Baseline"), true);
+    const QString folder = lib.dir->filePath("out");
+    lib.dialogs.reply(folder);
+    for (Answer a : {Answer::Yes, Answer::Yes, Answer::Yes})
+        lib.dialogs.answer(a);
+    return folder;
 }
 
 } // namespace
@@ -187,12 +202,7 @@ private slots:
         test::LockHolder holder = test::holdLock(test::typedName(lib.db), "execution");
         QVERIFY(holder.held());
         ExportManagerPage page;
-        LoadTreeView2(lib.ctx, *page.TreeView2);
-        setTicked(findNode(*page.TreeView2, "98-Baseline"), true);
-        const QString folder = lib.dir->filePath("out");
-        lib.dialogs.reply(folder);
-        for (Answer a : {Answer::Yes, Answer::Yes, Answer::Yes})
-            lib.dialogs.answer(a);
+        const QString folder = tickRun98AndAnswerYes(lib, page);
         ExportQueryCommand(lib.ctx, page);
         QCOMPARE(test::withoutHolders(lib.dialogs.messages()),
                  (QStringList{"Include analyzed data?", "Include event status?",
@@ -200,6 +210,33 @@ private slots:
         QCOMPARE(filesIn(folder), QStringList());
         QCOMPARE(tickedTexts(*page.TreeView2).size(), 1);
         QVERIFY(page.ExportQueryButton->isEnabled() && page.TreeView2->isEnabled());
+    }
+
+    // Connecting to another database while the export's postings let window
+    // events run is refused with a box naming the export, which goes on.
+    void connectingWhileExporting()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QVERIFY(seed(lib.db, "60"));
+        ExportManagerPage page;
+        const QString folder = tickRun98AndAnswerYes(lib, page);
+        Database* const connection = lib.ctx.sharedConnection;
+        bool tried = false;
+        const YieldHook previous = setYieldHook([&] {
+            if (!tried && lib.ctx.runningJob() == QLatin1String("An export of results and sample data"))
+                tried = !ConnectOracle(lib.ctx, lib.dir->filePath("other.db"), {}, {});
+        });
+        ExportQueryCommand(lib.ctx, page);
+        setYieldHook(previous);
+        QVERIFY(tried);
+        QCOMPARE(lib.dialogs.messages(),
+                 (QStringList{"Include analyzed data?", "Include event status?",
+                              "Time Steps in 12-hr format (NO = 24-hr)?:",
+                              "An export of results and sample data is running.  Wait until it has finished before "
+                              "connecting to a database.",
+                              "Results and Sample data exported!"}));
+        QCOMPARE(lib.ctx.sharedConnection, connection);
+        QCOMPARE(filesIn(folder), QStringList{"Run_98_DataWithResults.csv"});
     }
 
     void commandWithoutTickedRun()

@@ -7,6 +7,7 @@
 #include "main_window/location_manager_page.h"
 #include "main_window/main_menu.h"
 #include "main_window/schema_upgrade.h"
+#include "platform/job_guard.h"
 #include "platform/recording_dialogs.h"
 #include "platform/schema.h"
 #include "support/batch_rows.h"
@@ -185,6 +186,26 @@ private slots:
         QVERIFY(splashShown());
 
         s.window->close();
+        QVERIFY(!s.ctx.sharedConnection->isOpen());
+    }
+
+    // Closing the program would close the connection a running job works on:
+    // refused with a box naming the job; once it has ended the window closes.
+    void closingWhileAJobRuns()
+    {
+        Session s;
+        s.storeConnection(s.dir->filePath(QStringLiteral("vestra.db")));
+        openMainWindow(s.ctx, s.window);
+        QVERIFY(s.ctx.hasConnection());
+        {
+            const JobGuard job(s.ctx.db(), QStringLiteral("A batch execution"));
+            QVERIFY(!s.window->close());
+            QCOMPARE(s.dialogs.messages(),
+                     QStringList{"A batch execution is running.  Wait until it has finished before closing the program."});
+            QVERIFY(s.window->isVisible());
+            QVERIFY(s.ctx.hasConnection());
+        }
+        QVERIFY(s.window->close());
         QVERIFY(!s.ctx.sharedConnection->isOpen());
     }
 
