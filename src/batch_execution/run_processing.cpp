@@ -65,8 +65,8 @@ std::optional<std::pair<QDateTime, QDateTime>> reachableSteps(AppContext& ctx, c
     const qint64 day = 24 * 3600;
     const qint64 hour = 3600;
     const QDateTime lastReached = run.eventStart.addSecs((q.value(0).toLongLong() + 1) * batch.pollingRate * 60);
-    const QDateTime opening(run.eventStart.addSecs(-qint64(*s.EDSStart * day)).date(), QTime(0, 0));
-    const QDateTime closing(lastReached.addSecs(qint64(*s.EDSEnd * day)).date(), QTime(23, 59));
+    const QDateTime opening = wallClockTime(run.eventStart.addSecs(-qint64(*s.EDSStart * day)).date());
+    const QDateTime closing = wallClockTime(lastReached.addSecs(qint64(*s.EDSEnd * day)).date(), QTime(23, 59));
     return std::make_pair(opening.addSecs(-hour), std::max(lastReached, closing).addSecs(hour));
 }
 

@@ -67,16 +67,17 @@ inline QTime sampleClock(SampleSeconds value)
     return QTime::fromMSecsSinceStartOfDay(int(value % kSecondsPerDay) * 1000);
 }
 
-// For binding: the same date and time fields in UTC, which has no gaps.
-inline QDateTime sampleBindable(SampleSeconds value)
-{
-    return QDateTime(sampleDate(value), sampleClock(value), Qt::UTC);
-}
-
-// For the caller: the date and time fields as the program's other date-times hold them.
+// For the caller: the date and time fields as the program's other date-times
+// hold them (wallClockTime()).
 inline QDateTime sampleDateTime(SampleSeconds value)
 {
-    return QDateTime(sampleDate(value), sampleClock(value));
+    return wallClockTime(sampleDate(value), sampleClock(value));
+}
+
+// For binding: the same.
+inline QDateTime sampleBindable(SampleSeconds value)
+{
+    return sampleDateTime(value);
 }
 
 // The first and last TIME_STEP of a sample table in one row, each read from

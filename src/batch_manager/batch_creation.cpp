@@ -181,7 +181,7 @@ qint16 CreateBatchAndRuns(AppContext& ctx, BatchEntries& e, const CreateBatchOpt
         return 0;
     }
     // The batch starts at its first baseline time step, to the minute.
-    const QDateTime batchStart(first->date(), QTime(first->time().hour(), first->time().minute()));
+    const QDateTime batchStart = wallClockTime(first->date(), QTime(first->time().hour(), first->time().minute()));
     e.startDate = formatDate(batchStart, DateMask::DateOnly);
 
     // The batch row and all of its runs stand or fall together.

@@ -26,7 +26,7 @@ qint64 plainSeconds(const QDateTime& dt)
 QDateTime fromPlainSeconds(qint64 seconds)
 {
     const qint64 day = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-    return QDateTime(QDate::fromJulianDay(day), QTime(0, 0).addSecs(static_cast<int>(seconds - day * 86400)));
+    return wallClockTime(QDate::fromJulianDay(day), QTime(0, 0).addSecs(static_cast<int>(seconds - day * 86400)));
 }
 
 enum class StartCheck { Passed, Declined, TooShort, Failed };

@@ -45,7 +45,7 @@ void defineBatchInDialog(AppContext& ctx, const QString& batchId)
 std::optional<QDateTime> gridTimeAtOrAfter(const QDateTime& eventStart, const QDate& startDay,
                                            const QDateTime& endDate, int intervalMinutes)
 {
-    const QDateTime first(startDay, QTime(0, 0));
+    const QDateTime first = wallClockTime(startDay);
     QDateTime grid = first;
     if (eventStart > first && intervalMinutes > 0) {
         const qint64 step = qint64(intervalMinutes) * 60;
@@ -164,7 +164,7 @@ bool ImportBatchRuns(AppContext& ctx, ImportHost& host, const QString& path, int
 
         if (const auto grid = gridTimeAtOrAfter(*eventStart, batch.startDay, batch.endDate, batch.interval);
             grid && *grid != *eventStart) {
-            const QString gridShown = *grid == QDateTime(batch.startDay, QTime(0, 0))
+            const QString gridShown = *grid == wallClockTime(batch.startDay)
                                           ? batch.startDay.toString(QStringLiteral("M/d/yyyy")) + QStringLiteral(" 12:00 AM")
                                           : gridText(*grid, seconds);
             r.info(QStringLiteral("Event Start Time Step: %1 is not compatible with the Batch: %2, polling interval.  "

@@ -309,7 +309,7 @@ bool ExportAnalysisReport(JobEnv& env, const QString& dirname, const QStringList
         Query q(env.db());
         if (!q.exec(QStringLiteral("SELECT DETECTION_PROBABILITY FROM ANALYSIS_RESULTS "
                                    "WHERE LOCATION_ID = ? AND TIME_STEP >= ? AND TIME_STEP <= ? ORDER BY TIME_STEP"),
-                    {location, QDateTime(start->date(), QTime(0, 0)), QDateTime(end->date(), QTime(23, 59))})) {
+                    {location, wallClockTime(start->date()), wallClockTime(end->date(), QTime(23, 59))})) {
             writeText(env, path, text);
             return env.fail(env.db().lastError().text);
         }

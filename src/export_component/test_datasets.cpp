@@ -268,8 +268,8 @@ bool ExportPostedDataByTimeNoBase(JobEnv& env, const QString& dirname, const QSt
             log.line(QStringLiteral("Copy baseline data done"));
         } else {
             lastEventStart = run.eventStart;
-            dayStart = QDateTime(run.eventStart.date().addDays(-env.m.settings.EDSStart), QTime(0, 0));
-            dayEnd = QDateTime(run.eventStart.date().addDays(env.m.settings.EDSEnd), QTime(23, 59));
+            dayStart = wallClockTime(run.eventStart.date().addDays(-env.m.settings.EDSStart));
+            dayEnd = wallClockTime(run.eventStart.date().addDays(env.m.settings.EDSEnd), QTime(23, 59));
             if (!postBaseline(env, run, dayStart, dayEnd))
                 return log.failed();
         }

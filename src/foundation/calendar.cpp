@@ -1,6 +1,7 @@
 #include "foundation/calendar.h"
 
 #include "foundation/text_format.h"
+#include "platform/database.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -62,7 +63,7 @@ bool Calendar::eventFilter(QObject* watched, QEvent* event)
 void Calendar::pick()
 {
     if (QLineEdit* box = target())
-        box->setText(formatDate(QDateTime(Calendar1->selectedDate(), QTime(0, 0)), DateMask::DateOnly));
+        box->setText(formatDate(wallClockTime(Calendar1->selectedDate()), DateMask::DateOnly));
     accept();
 }
 

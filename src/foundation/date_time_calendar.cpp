@@ -2,6 +2,7 @@
 
 #include "foundation/text_format.h"
 #include "foundation/utilities.h"
+#include "platform/database.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
@@ -24,13 +25,13 @@ QDateTime startValueOf(const QVariant& start)
 {
     QDateTime value;
     if (start.metaType().id() == QMetaType::QDateTime)
-        value = start.toDateTime();
+        value = wallClockTime(start.toDateTime());
     else if (start.metaType().id() == QMetaType::QDate)
-        value = QDateTime(start.toDate(), QTime(0, 0));
+        value = wallClockTime(start.toDate());
     else if (start.canConvert<QString>())
         value = parseMonthFirst(start.toString()).value_or(QDateTime());
     if (!value.isValid() || value.date() <= QDate(1899, 12, 30))
-        return QDateTime::currentDateTime();
+        return wallClockTime(QDateTime::currentDateTime());
     return value;
 }
 
@@ -112,7 +113,7 @@ DateTimeCalendar::DateTimeCalendar(QWidget* parent) : QDialog(parent)
                 onChange();
         });
     connect(btnToday, &QPushButton::clicked, this, [this] {
-        m_showDate = QDateTime::currentDateTime();
+        m_showDate = wallClockTime(QDateTime::currentDateTime());
         lblShowDate->setText(dateTimePickerText(m_showDate));
         Initialise();
     });
@@ -145,7 +146,7 @@ void DateTimeCalendar::selectTime(const QDateTime& value)
 
 void DateTimeCalendar::Initialise()
 {
-    const QDateTime value = m_showDate.isValid() ? m_showDate : QDateTime::currentDateTime();
+    const QDateTime value = m_showDate.isValid() ? m_showDate : wallClockTime(QDateTime::currentDateTime());
     m_busy = true;
     Calendar1->setSelectedDate(value.date());
     selectTime(value);
@@ -161,7 +162,7 @@ void DateTimeCalendar::CalcDateTime()
     const int hourIndex = qMax(0, lstHr->currentRow());
     const int minuteIndex = qMax(0, lstMin->currentRow());
     const bool pm = optAmPm[1]->isChecked();
-    m_value = QDateTime(Calendar1->selectedDate(), QTime(0, 0))
+    m_value = wallClockTime(Calendar1->selectedDate())
                   .addSecs(minuteIndex * 60 + hourIndex * 3600 + (pm ? 12 * 3600 : 0));
     selectTime(m_value);
     const int top = qMax(0, lstMin->currentRow() - kVisibleMinutesAbove);

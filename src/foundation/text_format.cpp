@@ -1,5 +1,7 @@
 #include "foundation/text_format.h"
 
+#include "platform/database.h"
+
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
@@ -122,7 +124,7 @@ QString formatDate(const QDateTime& dateTime, DateMask mask)
     // gap of the machine's zone (which Qt calls an invalid local time).
     if (!dateTime.date().isValid() || !dateTime.time().isValid())
         return {};
-    const QDateTime value(dateTime.date(), dateTime.time(), Qt::UTC);
+    const QDateTime value = wallClockTime(dateTime);
     switch (mask) {
     case DateMask::DateTimeAmPm: return value.toString(QStringLiteral("MM/dd/yyyy hh:mm ap"));
     case DateMask::DateTime24: return value.toString(QStringLiteral("MM/dd/yyyy HH:mm"));
@@ -173,7 +175,7 @@ std::optional<QDateTime> build(const Parts& p)
     const QTime time(hour, p.minute, p.second);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return wallClockTime(date, time);
 }
 
 } // namespace

@@ -41,7 +41,8 @@ enum class DateMask {
 QString formatDate(const QDateTime& value, DateMask mask);
 
 // Reads a text in the given mask; one-digit month, day and hour are accepted,
-// and AM/PM in any case. Empty when the text does not fit the mask.
+// and AM/PM in any case. Empty when the text does not fit the mask. The time
+// comes back as a wallClockTime() (platform/database.h).
 std::optional<QDateTime> parseDate(const QString& text, DateMask mask);
 
 // Reads a month-first date with or without a time of day (any of the masks

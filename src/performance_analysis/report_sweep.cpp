@@ -68,8 +68,8 @@ qint64 secondsOf(const QVariant& stored)
 QDateTime stepAt(qint64 seconds)
 {
     const qint64 day = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-    return QDateTime(QDate::fromJulianDay(day + kUnixEpochDay),
-                     QTime::fromMSecsSinceStartOfDay(int(seconds - day * 86400) * 1000));
+    return wallClockTime(QDate::fromJulianDay(day + kUnixEpochDay),
+                         QTime::fromMSecsSinceStartOfDay(int(seconds - day * 86400) * 1000));
 }
 
 qint64 minuteOf(qint64 seconds)

@@ -201,6 +201,16 @@ QString connectStringFor(const QString& databaseName)
     return QStringLiteral("Driver={%1};Server=%2;").arg(driver, name);
 }
 
+QDateTime wallClockTime(const QDate& date, const QTime& time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QDateTime wallClockTime(const QDateTime& value)
+{
+    return wallClockTime(value.date(), value.time());
+}
+
 QString storedDateTimeText(const QDateTime& value)
 {
     if (!hasFields(value))
@@ -215,10 +225,10 @@ QDateTime dateTimeFromStored(const QVariant& value)
         return {};
     if (value.metaType().id() == QMetaType::QDateTime) {
         const QDateTime dt = value.toDateTime();
-        return QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
+        return wallClockTime(dt.date(), QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
     }
     if (value.metaType().id() == QMetaType::QDate)
-        return QDateTime(value.toDate(), QTime(0, 0));
+        return wallClockTime(value.toDate());
     QString s = value.toString().trimmed();
     s.replace(QLatin1Char('T'), QLatin1Char(' '));
     const QDate date = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
@@ -229,7 +239,7 @@ QDateTime dateTimeFromStored(const QVariant& value)
     }
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time);
+    return wallClockTime(date, time);
 }
 
 Database::Database()

@@ -160,8 +160,8 @@ public:
     QVariant value(const QString& column) const;
     bool isNull(int column) const;
     bool isNull(const QString& column) const;
-    // A stored date-time as a local QDateTime of the same date and time;
-    // an invalid QDateTime for NULL.
+    // A stored date-time as wallClockTime() of the same date and time; an
+    // invalid QDateTime for NULL.
     QDateTime dateTime(int column) const;
     QDateTime dateTime(const QString& column) const;
     double real(int column) const;
@@ -197,6 +197,15 @@ private:
     Database& m_db;
     bool m_open = false;
 };
+
+// A wall-clock time without a zone, as the program holds stored time steps:
+// the date and time fields in UTC, which has no daylight-saving change, so that
+// adding days, hours or polling steps and comparing give the same answer in
+// every zone of the workstation.
+QDateTime wallClockTime(const QDate& date, const QTime& time = QTime(0, 0));
+// The same date and time fields, whatever the value's zone (the present
+// moment from QDateTime::currentDateTime() as the wall clock shows it).
+QDateTime wallClockTime(const QDateTime& value);
 
 // Date-time values as stored: 'yyyy-MM-dd HH:mm:ss', taken from the value's
 // own date and time fields (no time-zone conversion).

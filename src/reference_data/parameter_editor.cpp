@@ -20,7 +20,7 @@ const QString kTitle = QStringLiteral("Update Parameter");
 // Batch dates are compared to the minute.
 QDateTime toMinute(const QDateTime& value)
 {
-    return QDateTime(value.date(), QTime(value.time().hour(), value.time().minute()));
+    return wallClockTime(value.date(), QTime(value.time().hour(), value.time().minute()));
 }
 
 } // namespace

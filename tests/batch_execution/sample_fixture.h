@@ -96,7 +96,7 @@ struct SampleFixture {
 // 03/07/2010 at a time of day.
 inline QDateTime day7(int hour, int minute)
 {
-    return QDateTime(QDate(2010, 3, 7), QTime(hour, minute));
+    return wallClockTime(QDate(2010, 3, 7), QTime(hour, minute));
 }
 
 } // namespace vestra::test

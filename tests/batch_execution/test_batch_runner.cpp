@@ -27,8 +27,8 @@ using namespace vestra;
 
 namespace {
 
-const QDateTime kStart(QDate(2010, 3, 7), QTime(0, 0));
-const QDateTime kEnd(QDate(2010, 3, 8), QTime(23, 59));
+const QDateTime kStart = wallClockTime(QDate(2010, 3, 7));
+const QDateTime kEnd = wallClockTime(QDate(2010, 3, 8), QTime(23, 59));
 
 struct Run {
     QString id;
@@ -523,14 +523,14 @@ private slots:
         QTest::addColumn<QDateTime>("eventStart");
         QTest::addColumn<QDateTime>("first");
         QTest::addColumn<QDateTime>("last"); // invalid: the step before the snapshot's last
-        QTest::newRow("inside the data") << QDateTime(QDate(2010, 3, 12), QTime(6, 0))
-                                         << QDateTime(QDate(2010, 3, 10), QTime(1, 0))
-                                         << QDateTime(QDate(2010, 3, 13), QTime(23, 0));
-        QTest::newRow("opening before the data") << QDateTime(QDate(2010, 3, 8), QTime(6, 0))
-                                                 << QDateTime(QDate(2010, 3, 7), QTime(1, 0))
-                                                 << QDateTime(QDate(2010, 3, 9), QTime(23, 0));
+        QTest::newRow("inside the data") << wallClockTime(QDate(2010, 3, 12), QTime(6, 0))
+                                         << wallClockTime(QDate(2010, 3, 10), QTime(1, 0))
+                                         << wallClockTime(QDate(2010, 3, 13), QTime(23, 0));
+        QTest::newRow("opening before the data") << wallClockTime(QDate(2010, 3, 8), QTime(6, 0))
+                                                 << wallClockTime(QDate(2010, 3, 7), QTime(1, 0))
+                                                 << wallClockTime(QDate(2010, 3, 9), QTime(23, 0));
         QTest::newRow("closing after the data")
-            << QDateTime(QDate(2010, 3, 16), QTime(12, 0)) << QDateTime(QDate(2010, 3, 14), QTime(1, 0)) << QDateTime();
+            << wallClockTime(QDate(2010, 3, 16), QTime(12, 0)) << wallClockTime(QDate(2010, 3, 14), QTime(1, 0)) << QDateTime();
     }
 
     void eventWindow()
@@ -558,6 +558,58 @@ private slots:
         QCOMPARE(q.dateTime(0), first);
         QCOMPARE(q.dateTime(1), last);
         QCOMPARE(q.value(2).toLongLong(), first.secsTo(last) / 3600 + 1);
+    }
+
+    // The screening window is counted in days of the wall clock: an event at
+    // 11:00 pm the day after a change of clocks keeps the steps of the day
+    // two days before it, in every zone of the workstation (these tests run
+    // under America/New_York and Europe/London too).
+    void eventWindowAcrossClockChange_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QDate>("eventDay");
+        const struct {
+            const char* change;
+            QDate eventDay;
+        } changes[] = {{"New York autumn", QDate(2008, 11, 3)},
+                       {"London autumn", QDate(2008, 10, 27)},
+                       {"New York spring", QDate(2008, 3, 10)},
+                       {"London spring", QDate(2008, 3, 31)}};
+        for (const auto& c : changes)
+            for (Engine engine : test::engines())
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(c.change), test::engineName(engine))))
+                    << engine << c.eventDay;
+    }
+
+    void eventWindowAcrossClockChange()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QDate, eventDay);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        lib.ctx.settings.EDSStart = 2;
+        lib.ctx.settings.EDSEnd = 1;
+        const QDateTime start = wallClockTime(eventDay.addDays(-4));
+        const QDateTime end = wallClockTime(eventDay.addDays(3), QTime(23, 59));
+        Transaction tx(lib.db);
+        for (QDateTime t = start; t < end; t = t.addSecs(3600))
+            for (const char* parameter : {"P_CL", "P_PH"})
+                QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Baseline_Data VALUES (?, ?, '1.5', 'Normal', '0')"),
+                                    {QString::fromLatin1(parameter), t}));
+        QVERIFY(tx.commit());
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"),
+                            {{QStringLiteral("1"), {}}, {QStringLiteral("2"), wallClockTime(eventDay, QTime(23, 0))}}));
+        QVERIFY2(SubmitBatch(lib.ctx, QStringLiteral("B1"), QStringLiteral("L1"), QStringLiteral("Setpoint Algorithm"),
+                             start, end, 60),
+                 qPrintable(status.text()));
+        // The event's steps run into the next day: the window holds the steps
+        // strictly inside 12:00 AM two days before it and 11:59 PM two days after.
+        QCOMPARE(rowTexts(lib.db,
+                          QStringLiteral("SELECT MIN(TIME_STEP), MAX(TIME_STEP), COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE "
+                                         "WHERE RUN_ID = '2'")),
+                 QStringList{storedDateTimeText(wallClockTime(eventDay.addDays(-2), QTime(1, 0))) + u'|'
+                             + storedDateTimeText(wallClockTime(eventDay.addDays(2), QTime(23, 0))) + QStringLiteral("|119")});
     }
 
     void carriedSnapshot_data() { test::addEngineRows(); }

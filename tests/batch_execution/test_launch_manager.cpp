@@ -178,8 +178,8 @@ void TestLaunchManager::completedExecution()
     QCOMPARE(b.batchId, QStringLiteral("B1"));
     QCOMPARE(b.locationId, QStringLiteral("L1"));
     QCOMPARE(b.configurationId, QStringLiteral("Setpoint Algorithm"));
-    QCOMPARE(b.start, QDateTime(QDate(2010, 3, 7), QTime(0, 0)));
-    QCOMPARE(b.end, QDateTime(QDate(2010, 3, 8), QTime(0, 0)));
+    QCOMPARE(b.start, wallClockTime(QDate(2010, 3, 7), QTime(0, 0)));
+    QCOMPARE(b.end, wallClockTime(QDate(2010, 3, 8), QTime(0, 0)));
     QCOMPARE(b.pollingRate, qint16(2));
     QVERIFY(switched);
 

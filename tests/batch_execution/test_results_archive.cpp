@@ -88,9 +88,9 @@ private slots:
         QVERIFY(addSample(lib.db, "P_CL", at(6, 20), "1", "1"));
         QVERIFY(addSample(lib.db, "P_CL", at(10), "1", "1"));
 
-        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const QDateTime before = wallClockTime(QDateTime::currentDateTime()).addSecs(-1);
         const ArchiveOutcome outcome = ArchiveResults(lib.ctx, kBatch, kRun);
-        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+        const QDateTime after = wallClockTime(QDateTime::currentDateTime()).addSecs(1);
         QVERIFY2(outcome.archived, qPrintable(outcome.error));
         QCOMPARE(archived(lib.db), (QStringList{"00:00:00 0 0 0 -", "00:02:00 1 1 1 3,7,3", "00:04:00 1 1 -1 CL",
                                                 "00:06:00 1 1 -1 ,PH", "00:08:30 0 0 0 -"}));

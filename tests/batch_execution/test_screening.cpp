@@ -8,7 +8,7 @@ namespace {
 
 QDateTime march(int day, int hour, int minute)
 {
-    return QDateTime(QDate(2006, 3, day), QTime(hour, minute));
+    return wallClockTime(QDate(2006, 3, day), QTime(hour, minute));
 }
 
 std::optional<double> setting(const QString& text)

@@ -38,8 +38,8 @@ private slots:
                                       "FROM Analysis_Batches WHERE Batch_ID='IMP1'")));
         QVERIFY(q.next());
         QCOMPARE(q.text(0), QStringLiteral("L1"));
-        QCOMPARE(q.dateTime(1), QDateTime(QDate(2010, 3, 7), QTime(0, 0)));
-        QCOMPARE(q.dateTime(2), QDateTime(QDate(2010, 3, 8), QTime(23, 59)));
+        QCOMPARE(q.dateTime(1), wallClockTime(QDate(2010, 3, 7), QTime(0, 0)));
+        QCOMPARE(q.dateTime(2), wallClockTime(QDate(2010, 3, 8), QTime(23, 59)));
         QCOMPARE(q.text(3), QStringLiteral("CFG1"));
         QCOMPARE(q.text(4), QStringLiteral("12"));
         QCOMPARE(test::countRows(lib.db, QStringLiteral("SELECT Run_ID FROM Analysis_Runs")), 0);

@@ -76,7 +76,7 @@ private slots:
         QVERIFY(run.exec(QStringLiteral("SELECT Event_Start_Time_Step, Contaminant_ID, Contaminant_Concentration, "
                                         "Pattern_ID, Peak_Extension FROM Analysis_Runs WHERE Run_ID='23'")));
         QVERIFY(run.next());
-        QCOMPARE(run.dateTime(0), QDateTime(QDate(2010, 3, 7), QTime(8, 0)));
+        QCOMPARE(run.dateTime(0), wallClockTime(QDate(2010, 3, 7), QTime(8, 0)));
         QCOMPARE(run.text(1), QStringLiteral("HG "));
         QCOMPARE(run.text(2), QStringLiteral("2.5"));
         QCOMPARE(run.text(3), QStringLiteral("PAT3"));
@@ -91,8 +91,8 @@ private slots:
         QVERIFY(batch.next());
         QCOMPARE(batch.text(0), QStringLiteral("L1"));
         QCOMPARE(batch.text(1), QStringLiteral("Setpoint Algorithm"));
-        QCOMPARE(batch.dateTime(2), QDateTime(QDate(2010, 3, 7), QTime(0, 10)));
-        QCOMPARE(batch.dateTime(3), QDateTime(QDate(2010, 3, 8), QTime(23, 59)));
+        QCOMPARE(batch.dateTime(2), wallClockTime(QDate(2010, 3, 7), QTime(0, 10)));
+        QCOMPARE(batch.dateTime(3), wallClockTime(QDate(2010, 3, 8), QTime(23, 59)));
         QCOMPARE(batch.text(4), QStringLiteral("2"));
     }
 
@@ -265,7 +265,7 @@ private slots:
         Query q(lib.db);
         QVERIFY(q.exec(QStringLiteral("SELECT Event_Start_Time_Step FROM Analysis_Runs WHERE Run_ID='5'")));
         QVERIFY(q.next());
-        QCOMPARE(q.dateTime(0), QDateTime(QDate(2010, 3, 7), QTime(13, 30)));
+        QCOMPARE(q.dateTime(0), wallClockTime(QDate(2010, 3, 7), QTime(13, 30)));
 
         // The same number again: the database refuses it, shown titled "Insert Run".
         QVERIFY(!InsertRun(lib.ctx, QStringLiteral("OLD"), 5, QStringLiteral("5-Baseline"), true, {}, {}, {}, {}, {}));
@@ -351,7 +351,7 @@ private slots:
         Query q(lib.db);
         QVERIFY(q.exec(QStringLiteral("SELECT Event_Start_Time_Step FROM Analysis_Runs WHERE Run_ID='3'")));
         QVERIFY(q.next());
-        QCOMPARE(q.dateTime(0), QDateTime(QDate(2010, 3, 7), QTime(0, 5)));
+        QCOMPARE(q.dateTime(0), wallClockTime(QDate(2010, 3, 7), QTime(0, 5)));
     }
 };
 

@@ -339,7 +339,7 @@ private slots:
             picker->btnOK->click();
         });
         QTest::mouseClick(f.page->EventStartButton[2], Qt::LeftButton);
-        QCOMPARE(opened, QDateTime(QDate(2010, 3, 7), QTime(6, 0)));
+        QCOMPARE(opened, wallClockTime(QDate(2010, 3, 7), QTime(6, 0)));
         QCOMPARE(f.page->BatchMgrEventStart[2]->text(), QStringLiteral("03/07/2010 6:00 am"));
 
         f.page->BatchMgrEventStart[0]->setText(kEventStartPrompt);

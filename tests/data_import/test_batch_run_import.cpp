@@ -67,7 +67,7 @@ struct BatchRunFixture {
 
 QDateTime at(int day, int hour, int minute, int second = 0)
 {
-    return QDateTime(QDate(2008, 3, day), QTime(hour, minute, second));
+    return wallClockTime(QDate(2008, 3, day), QTime(hour, minute, second));
 }
 
 } // namespace
@@ -209,6 +209,31 @@ private slots:
         QFETCH(int, interval);
         QFETCH(QDateTime, grid);
         const auto found = gridTimeAtOrAfter(start, QDate(2008, 3, 1), at(2, 23, 59), interval);
+        QCOMPARE(found.value_or(QDateTime()), grid);
+    }
+
+    // The grid counts polling steps on the wall clock from 12:00 AM of the
+    // batch's first day, across the clock changes of New York and London.
+    void gridTimesAcrossClockChange_data()
+    {
+        QTest::addColumn<QDate>("startDay");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("grid");
+        const auto t = [](int month, int day, int hour, int minute) {
+            return wallClockTime(QDate(2008, month, day), QTime(hour, minute));
+        };
+        QTest::newRow("New York autumn, on a step") << QDate(2008, 11, 1) << t(11, 3, 0, 0) << t(11, 3, 0, 0);
+        QTest::newRow("New York autumn, between steps") << QDate(2008, 11, 1) << t(11, 2, 3, 10) << t(11, 2, 3, 45);
+        QTest::newRow("London autumn") << QDate(2008, 10, 25) << t(10, 27, 0, 0) << t(10, 27, 0, 0);
+        QTest::newRow("New York spring") << QDate(2008, 3, 8) << t(3, 10, 0, 0) << t(3, 10, 0, 0);
+        QTest::newRow("London spring") << QDate(2008, 3, 29) << t(3, 30, 23, 50) << t(3, 31, 0, 0);
+    }
+    void gridTimesAcrossClockChange()
+    {
+        QFETCH(QDate, startDay);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, grid);
+        const auto found = gridTimeAtOrAfter(start, startDay, wallClockTime(startDay.addDays(4)), 45);
         QCOMPARE(found.value_or(QDateTime()), grid);
     }
 

@@ -14,7 +14,7 @@ namespace {
 
 QDateTime at(int day, int hour, int minute = 0)
 {
-    return QDateTime(QDate(2010, 3, day), QTime(hour, minute));
+    return wallClockTime(QDate(2010, 3, day), QTime(hour, minute));
 }
 
 // Batch B1 on the hourly grid (polling 60) and B2 by date range (polling 0),

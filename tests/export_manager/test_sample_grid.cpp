@@ -49,6 +49,26 @@ private slots:
         QCOMPARE(status.text(), QStringLiteral("03/07/2010 12:10 am"));
     }
 
+    void labelsAcrossClockChange_data() { addEngineRows(); }
+
+    // The labels count polling steps on the wall clock, also through the hour
+    // that New York (03/09/2008) and London (03/30/2008) skip in spring.
+    void labelsAcrossClockChange()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(lib.db.exec("DELETE FROM Baseline_Data"));
+        for (const QDate day : {QDate(2008, 3, 9), QDate(2008, 3, 30)})
+            for (int minute = 75; minute <= 135; minute += 30)
+                QVERIFY(lib.db.exec("INSERT INTO Baseline_Data (Parameter_ID, Time_Step, Sample_Value) VALUES ('P_CL', ?, '1')",
+                                    {wallClockTime(day, QTime(0, 0).addSecs(minute * 60))}));
+        const QString path = lib.dir->filePath("grid.csv");
+        QVERIFY(ExportSamples(lib.ctx, path, "30"));
+        QCOMPARE(fileBytes(path), crlfLines({"TIME_STEP,P_CL", "03/09/2008 01:15 AM,1", "03/09/2008 01:45 am,1",
+                                             "03/09/2008 02:15 am,1", "03/09/2008 02:45 am,1", "03/09/2008 03:15 am,1",
+                                             "03/09/2008 03:45 am,1"}));
+    }
+
     void failures_data()
     {
         QTest::addColumn<bool>("empty");

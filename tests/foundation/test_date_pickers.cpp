@@ -72,6 +72,13 @@ private slots:
                                           << "08/01/2013 2:05 pm";
         QTest::newRow("text of a picked value") << QVariant(QStringLiteral("12/31/2012 9:41 am")) << "AM" << "9"
                                                 << "41" << "12/31/2012 9:41 am";
+        // Wall-clock times, whatever the workstation's zone does on these days.
+        QTest::newRow("hour skipped in New York") << QVariant(QStringLiteral("03/09/2008 2:30 am")) << "AM" << "2"
+                                                  << "30" << "03/09/2008 2:30 am";
+        QTest::newRow("hour skipped in London") << QVariant(QStringLiteral("03/30/2008 1:30 am")) << "AM" << "1"
+                                                << "30" << "03/30/2008 1:30 am";
+        QTest::newRow("evening of a day of 25 hours") << QVariant(QStringLiteral("11/02/2008 11:15 pm")) << "PM"
+                                                      << "11" << "15" << "11/02/2008 11:15 pm";
     }
 
     void opensOnStartValueAndDoneReturnsIt()

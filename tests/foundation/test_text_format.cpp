@@ -1,4 +1,5 @@
 #include "foundation/text_format.h"
+#include "platform/database.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -208,16 +209,16 @@ private slots:
         QTest::addColumn<QDateTime>("value"); // invalid: refused
         const QDate d(2010, 3, 7);
         const int ampm = int(DateMask::DateTimeAmPm);
-        QTest::newRow("one-digit parts") << "3/7/2010 2:30 pm" << ampm << QDateTime(d, QTime(14, 30));
-        QTest::newRow("upper case PM") << "03/07/2010 02:30 PM" << ampm << QDateTime(d, QTime(14, 30));
-        QTest::newRow("mixed case Am") << "03/07/2010 02:30 Am" << ampm << QDateTime(d, QTime(2, 30));
-        QTest::newRow("12:00 am is midnight") << "03/07/2010 12:00 am" << ampm << QDateTime(d, QTime(0, 0));
-        QTest::newRow("12:00 pm is noon") << "03/07/2010 12:00 pm" << ampm << QDateTime(d, QTime(12, 0));
-        QTest::newRow("11:59 pm") << "03/07/2010 11:59 pm" << ampm << QDateTime(d, QTime(23, 59));
-        QTest::newRow("no blank before pm") << "03/07/2010 02:30pm" << ampm << QDateTime(d, QTime(14, 30));
-        QTest::newRow("24-hour") << "03/07/2010 14:30" << int(DateMask::DateTime24) << QDateTime(d, QTime(14, 30));
-        QTest::newRow("date only") << "3/7/2010" << int(DateMask::DateOnly) << QDateTime(d, QTime(0, 0));
-        QTest::newRow("leap day") << "02/29/2012" << int(DateMask::DateOnly) << QDateTime(QDate(2012, 2, 29), QTime(0, 0));
+        QTest::newRow("one-digit parts") << "3/7/2010 2:30 pm" << ampm << wallClockTime(d, QTime(14, 30));
+        QTest::newRow("upper case PM") << "03/07/2010 02:30 PM" << ampm << wallClockTime(d, QTime(14, 30));
+        QTest::newRow("mixed case Am") << "03/07/2010 02:30 Am" << ampm << wallClockTime(d, QTime(2, 30));
+        QTest::newRow("12:00 am is midnight") << "03/07/2010 12:00 am" << ampm << wallClockTime(d, QTime(0, 0));
+        QTest::newRow("12:00 pm is noon") << "03/07/2010 12:00 pm" << ampm << wallClockTime(d, QTime(12, 0));
+        QTest::newRow("11:59 pm") << "03/07/2010 11:59 pm" << ampm << wallClockTime(d, QTime(23, 59));
+        QTest::newRow("no blank before pm") << "03/07/2010 02:30pm" << ampm << wallClockTime(d, QTime(14, 30));
+        QTest::newRow("24-hour") << "03/07/2010 14:30" << int(DateMask::DateTime24) << wallClockTime(d, QTime(14, 30));
+        QTest::newRow("date only") << "3/7/2010" << int(DateMask::DateOnly) << wallClockTime(d, QTime(0, 0));
+        QTest::newRow("leap day") << "02/29/2012" << int(DateMask::DateOnly) << wallClockTime(QDate(2012, 2, 29));
 
         QTest::newRow("day beyond the month") << "02/30/2010 01:00 am" << ampm << QDateTime();
         QTest::newRow("no leap day") << "02/29/2011" << int(DateMask::DateOnly) << QDateTime();
@@ -249,10 +250,42 @@ private slots:
     void parseMonthFirstTakesAnyMask()
     {
         const QDate d(2010, 3, 7);
-        QCOMPARE(parseMonthFirst(QStringLiteral("03/07/2010")), std::optional(QDateTime(d, QTime(0, 0))));
-        QCOMPARE(parseMonthFirst(QStringLiteral("03/07/2010 14:30")), std::optional(QDateTime(d, QTime(14, 30))));
-        QCOMPARE(parseMonthFirst(QStringLiteral("03/07/2010 2:30:15 pm")), std::optional(QDateTime(d, QTime(14, 30, 15))));
+        QCOMPARE(parseMonthFirst(QStringLiteral("03/07/2010")), std::optional(wallClockTime(d, QTime(0, 0))));
+        QCOMPARE(parseMonthFirst(QStringLiteral("03/07/2010 14:30")), std::optional(wallClockTime(d, QTime(14, 30))));
+        QCOMPARE(parseMonthFirst(QStringLiteral("03/07/2010 2:30:15 pm")), std::optional(wallClockTime(d, QTime(14, 30, 15))));
         QVERIFY(!parseMonthFirst(QStringLiteral("2010-03-07")).has_value());
+    }
+
+    // A time read from a text is a wall-clock time: days and hours add to it
+    // plainly, also across the clock changes of New York (03/09/2008,
+    // 11/02/2008) and London (03/30/2008, 10/26/2008) when the workstation
+    // lies there.
+    void sumsAcrossClockChanges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("sum");
+        const qint64 day = 86400;
+        QTest::newRow("two days over New York's autumn") << "11/01/2008 11:30 pm" << 2 * day << "11/03/2008 11:30 pm";
+        QTest::newRow("two days back over it") << "11/03/2008 11:30 pm" << -2 * day << "11/01/2008 11:30 pm";
+        QTest::newRow("an hour into its repeated hour") << "11/02/2008 12:30 am" << qint64(3600) << "11/02/2008 01:30 am";
+        QTest::newRow("a day over London's autumn") << "10/25/2008 11:45 pm" << day << "10/26/2008 11:45 pm";
+        QTest::newRow("into New York's skipped hour") << "03/09/2008 01:45 am" << qint64(15 * 60) << "03/09/2008 02:00 am";
+        QTest::newRow("from London's skipped hour") << "03/30/2008 01:30 am" << -day << "03/29/2008 01:30 am";
+        QTest::newRow("a polling step to 11:59 pm") << "03/09/2008 11:44 pm" << qint64(15 * 60) << "03/09/2008 11:59 pm";
+    }
+
+    void sumsAcrossClockChanges()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, seconds);
+        QFETCH(QString, sum);
+        const auto time = vestra::parseDate(text, DateMask::DateTimeAmPm);
+        QVERIFY(time && time->isValid());
+        QCOMPARE(vestra::formatDate(time->addSecs(seconds), DateMask::DateTimeAmPm), sum);
+        QCOMPARE(time->secsTo(*vestra::parseDate(sum, DateMask::DateTimeAmPm)), seconds);
+        if (seconds % 86400 == 0)
+            QCOMPARE(vestra::formatDate(time->addDays(seconds / 86400), DateMask::DateTimeAmPm), sum);
     }
 };
 

@@ -204,6 +204,40 @@ private slots:
         QCOMPARE(q.dateTime(0).time(), QTime(2, 30));
     }
 
+    void storedTimesAddAsWallClockTimes_data() { test::addEngineRows(); }
+
+    // A stored time reads back as a wall-clock time: days and hours add to it
+    // plainly across the zone's clock changes (New York: 03/09/2008 and
+    // 11/02/2008), and a sum binds as the stored text of its own fields.
+    void storedTimesAddAsWallClockTimes()
+    {
+        QFETCH(Engine, engine);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        const QStringList stored = {QStringLiteral("2008-03-09 02:30:00"), QStringLiteral("2008-11-01 23:30:00"),
+                                    QStringLiteral("2008-11-03 23:30:00")};
+        for (const QString& text : stored)
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO BASELINE_DATA (PARAMETER_ID, TIME_STEP) VALUES ('P1', ?)"),
+                            {dateTimeFromStored(text)}));
+        Query q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT TIME_STEP FROM BASELINE_DATA ORDER BY TIME_STEP")));
+        QList<QDateTime> read;
+        while (q.next())
+            read << q.dateTime(0);
+        QCOMPARE(read.size(), 3);
+        QVERIFY(read[0].isValid());
+        QCOMPARE(storedDateTimeText(read[0].addSecs(3600)), QStringLiteral("2008-03-09 03:30:00"));
+        QCOMPARE(storedDateTimeText(read[0].addSecs(-3600)), QStringLiteral("2008-03-09 01:30:00"));
+        QCOMPARE(read[1].secsTo(read[2]), 2 * 86400);
+        QCOMPARE(read[2].addSecs(-2 * 86400), read[1]);
+        QCOMPARE(read[2].addDays(-2), read[1]);
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM BASELINE_DATA WHERE TIME_STEP = ?"),
+                              {read[2].addSecs(-2 * 86400)}),
+                 1);
+        QCOMPARE(wallClockTime(QDate(2008, 11, 2)).addSecs(86400), wallClockTime(QDate(2008, 11, 3)));
+    }
+
     void emptyTextIsStoredAsNull_data() { test::addEngineRows(); }
 
     void emptyTextIsStoredAsNull()

@@ -50,7 +50,8 @@ private slots:
         QCOMPARE(none.number, 0);
         QCOMPARE(none.message, QString());
 
-        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        // The stamp is the sender's wall clock, read back as a wall-clock time.
+        const QDateTime before = wallClockTime(QDateTime::currentDateTime()).addSecs(-1);
         QCOMPARE(Message::Add_Message(db, tool, QStringLiteral("VESTRA"), QStringLiteral("START L1"), QStringLiteral("/x/eds_cfg_7.csv")), QString());
         QCOMPARE(Message::Add_Message(db, QStringLiteral("VESTRA"), tool, QStringLiteral("START L1 COMPLETED"), QString()), QString());
         QCOMPARE(Message::Add_Message(db, tool, QStringLiteral("VESTRA"), QStringLiteral("TIMESTEP START"), QStringLiteral("03/07/2010 02:30 PM")), QString());
@@ -62,7 +63,7 @@ private slots:
         QCOMPARE(first.message, QStringLiteral("START L1"));
         QCOMPARE(first.argument, QStringLiteral("/x/eds_cfg_7.csv"));
         QVERIFY(first.number > 0);
-        QVERIFY2(first.date >= before && first.date <= QDateTime::currentDateTime().addSecs(1),
+        QVERIFY2(first.date >= before && first.date <= wallClockTime(QDateTime::currentDateTime()).addSecs(1),
                  qPrintable(first.date.toString(Qt::ISODate)));
         const Message::Received second = Message::Get_Message(db, tool);
         QCOMPARE(second.message, QStringLiteral("TIMESTEP START"));
