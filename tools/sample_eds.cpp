@@ -27,7 +27,10 @@
 //   SILENT_ON        leave that message unanswered;
 //   UNEXPECTED_ON    send "UNEXPECTED REPLY" before the proper answer.
 // and MESSAGE_LOG, the path of a file to which every message taken from then
-// on is appended as a line "<message>|<argument>".
+// on is appended as a line "<message>|<argument>". REWRITE_SAMPLES (any value)
+// makes it change what it was given, as a tool that cleans its input in place
+// would: once a window is scored, its samples in ANALYSIS_SAMPLES are rounded
+// to whole numbers and those of its first time step deleted.
 
 #include "foundation/text_format.h"
 #include "platform/database.h"
@@ -180,6 +183,42 @@ bool detect(Database& db, const Session& s)
     return ok;
 }
 
+bool rewriteSamples(Database& db, const Session& s)
+{
+    if (!s.windowStart.isValid() || !s.windowEnd.isValid())
+        return true;
+    struct Sample {
+        QDateTime time;
+        QString parameter;
+        double value;
+    };
+    QList<Sample> samples;
+    QDateTime first;
+    Transaction tx(db);
+    Query q(db);
+    bool ok = tx.isOpen()
+        && q.exec(QStringLiteral("SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE FROM ANALYSIS_SAMPLES "
+                                 "WHERE TIME_STEP >= ? AND TIME_STEP <= ? ORDER BY TIME_STEP"),
+                  {s.windowStart, s.windowEnd});
+    while (ok && q.next()) {
+        if (!first.isValid())
+            first = q.dateTime(0);
+        if (const std::optional<double> value = toNumber(q.text(2)))
+            samples.append({q.dateTime(0), q.text(1), *value});
+    }
+    q.finish();
+    for (const Sample& sample : std::as_const(samples))
+        ok = ok
+            && db.exec(QStringLiteral("UPDATE ANALYSIS_SAMPLES SET SAMPLE_VALUE = ? "
+                                      "WHERE TIME_STEP = ? AND PARAMETER_ID = ?"),
+                       {QString::number(std::round(sample.value)), sample.time, sample.parameter});
+    ok = ok && (!first.isValid() || db.exec(QStringLiteral("DELETE FROM ANALYSIS_SAMPLES WHERE TIME_STEP = ?"), {first}))
+        && tx.commit();
+    if (!ok)
+        complain(db.lastError().text);
+    return ok;
+}
+
 // The reply to a message, empty when the message is not understood.
 // Side effects (configuration, window, detection) happen here.
 QString handle(Database& db, Session& s, const QString& message, const QString& argument, bool& shutdown)
@@ -201,7 +240,9 @@ QString handle(Database& db, Session& s, const QString& message, const QString& 
     }
     if (upper == QLatin1String("TIMESTEP END")) {
         s.windowEnd = parseDate(argument, DateMask::DateTimeAmPm).value_or(QDateTime());
-        return detect(db, s) ? QStringLiteral("TIMESTEP END PROCESSED") : QStringLiteral("TIMESTEP END FAILED");
+        const bool rewrite = s.config.variables.contains(QStringLiteral("REWRITE_SAMPLES"));
+        return detect(db, s) && (!rewrite || rewriteSamples(db, s)) ? QStringLiteral("TIMESTEP END PROCESSED")
+                                                                    : QStringLiteral("TIMESTEP END FAILED");
     }
     if (upper.startsWith(QLatin1String("STOP")))
         return message + QStringLiteral(" COMPLETED");

@@ -43,9 +43,10 @@ bool postBaseline(AppContext& ctx, BatchExecution& batch)
 
 // The time steps of the snapshot an event run can reach, when they can be
 // told before the event is simulated: on the polling grid every step has its
-// rows, so the event covers the profile's steps from the first step at or
-// after its start, and the screening window lies within the days EDSStart
-// before and EDSEnd after them. Empty: the whole snapshot.
+// rows, so the event covers the profile's steps from the first posted step at
+// or after its start (the first with readings may lie days later), and the
+// screening window lies within the days EDSStart before and EDSEnd after
+// them, whatever their sign. Empty: the whole snapshot.
 std::optional<std::pair<QDateTime, QDateTime>> reachableSteps(AppContext& ctx, const BatchExecution& batch,
                                                                 const BatchRun& run, bool& failed)
 {
@@ -54,6 +55,14 @@ std::optional<std::pair<QDateTime, QDateTime>> reachableSteps(AppContext& ctx, c
     if (batch.pollingRate <= 0 || !run.eventStart.isValid() || !s.EDSStart || !s.EDSEnd)
         return std::nullopt;
     Query q(ctx.db());
+    if (!q.exec(QStringLiteral("SELECT MIN(TIME_STEP) FROM ANALYSIS_SAMPLE_BASE WHERE TIME_STEP >= ?"),
+                {run.eventStart})
+        || !q.next()) {
+        failed = true;
+        return std::nullopt;
+    }
+    // Past the snapshot's last step the event finds nothing to cover.
+    const QDateTime firstStep = q.isNull(0) ? run.eventStart : q.dateTime(0);
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM PATTERNS WHERE PATTERN_ID = ?"), {run.patternId}) || !q.next()) {
         failed = true;
         return std::nullopt;
@@ -64,10 +73,10 @@ std::optional<std::pair<QDateTime, QDateTime>> reachableSteps(AppContext& ctx, c
     // side allows for a change of clocks.
     const qint64 day = 24 * 3600;
     const qint64 hour = 3600;
-    const QDateTime lastReached = run.eventStart.addSecs((q.value(0).toLongLong() + 1) * batch.pollingRate * 60);
-    const QDateTime opening = wallClockTime(run.eventStart.addSecs(-qint64(*s.EDSStart * day)).date());
+    const QDateTime lastReached = firstStep.addSecs((q.value(0).toLongLong() + 1) * batch.pollingRate * 60);
+    const QDateTime opening = wallClockTime(firstStep.addSecs(-qint64(*s.EDSStart * day)).date());
     const QDateTime closing = wallClockTime(lastReached.addSecs(qint64(*s.EDSEnd * day)).date(), QTime(23, 59));
-    return std::make_pair(opening.addSecs(-hour), std::max(lastReached, closing).addSecs(hour));
+    return std::make_pair(std::min(firstStep, opening).addSecs(-hour), std::max(lastReached, closing).addSecs(hour));
 }
 
 SampleSpans normalized(SampleSpans spans)
@@ -302,7 +311,9 @@ bool ProcessRun(AppContext& ctx, BatchExecution& batch, const BatchRun& run)
         }
         if (!cutToWindow(db, windowStart, windowEnd))
             return runFailed(ctx, batch, db.lastError().text);
-        if (reloaded)
+        // The built-in methods only read the samples; an outside tool may
+        // change them, so the run after its run reloads what it needs.
+        if (reloaded && batch.configFileName.isEmpty())
             batch.heldSteps = cutSteps(*reloaded, windowStart, windowEnd);
     }
 

@@ -28,7 +28,8 @@ struct BatchExecution {
     // The time steps of the baseline snapshot that ANALYSIS_SAMPLES holds
     // after an event run of this execution, whose rows differ from the
     // snapshot's only where the event marked them: the next event run then
-    // restores only what differs. None when not known: the next event run
+    // restores only what differs. None when not known, or after a run of an
+    // outside tool, which may have changed the samples: the next event run
     // reloads the snapshot whole.
     std::optional<SampleSpans> heldSteps;
 };

@@ -277,6 +277,10 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
             break;
         }
     }
+    // A row that cannot be read ends the run as a failed statement does, not
+    // as the end of the window.
+    if (error.isEmpty() && !aborted && q.failed())
+        error = db.lastError().text;
     q.finish();
     if (!any && error.isEmpty() && !aborted) {
         ShowSystemMessage(ctx, kNoSamplesText, kBad);

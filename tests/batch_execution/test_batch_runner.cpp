@@ -6,6 +6,7 @@
 #include "batch_execution/eds_messages.h"
 #include "batch_execution/run_processing.h"
 #include "foundation/oracle_connect.h"
+#include "foundation/settings.h"
 #include "platform/database_lock.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
@@ -134,6 +135,35 @@ QStringList rowTexts(Database& db, const QString& sql, const QVariantList& value
         rows << columns.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+const QString kSamplesSql = QStringLiteral("SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
+                                           "EVENT_STATUS FROM ANALYSIS_SAMPLES ORDER BY TIME_STEP, PARAMETER_ID");
+const QString kArchivedSql = QStringLiteral("SELECT TIME_STEP, DETECTION_INDICATOR, DETECTION_PROBABILITY, "
+                                            "EVENT_STATUS, RELATED_PARAMETER FROM ANALYSIS_RESULTS_ARCHIVE "
+                                            "WHERE RUN_ID = ? ORDER BY TIME_STEP");
+
+// An event run of CN at 5 units.
+BatchRun eventRun(const QDateTime& start, const char* pattern)
+{
+    BatchRun r;
+    r.eventStart = start;
+    r.contaminantId = QStringLiteral("CN");
+    r.concentration = QStringLiteral("5");
+    r.patternId = QString::fromLatin1(pattern);
+    return r;
+}
+
+// Batch B1 of the long baseline up to 03/16/2010 11:59 pm, posted on the
+// hourly grid as the runner leaves it before its first run.
+bool postGridBatch(test::BatchLibrary& lib, BatchExecution& batch)
+{
+    const QDateTime end(QDate(2010, 3, 16), QTime(23, 59));
+    batch = {QStringLiteral("B1"), QStringLiteral("L1"), kStart, end, 60, {}, {}, {}};
+    lib.ctx.currentBatchId = batch.batchId;
+    QDateTime from = kStart, to = end;
+    return insertBatch(lib.db, batch.batchId, QStringLiteral("Setpoint Algorithm"), {})
+        && PostBaselineDataByInterval(lib.ctx, batch.batchId, batch.locationId, from, to, false, 60);
 }
 
 // What an execution did to the page and the context.
@@ -626,31 +656,17 @@ private slots:
         QLabel status;
         prepare(lib, status);
         addLongBaseline(lib, true);
-        const QDateTime end(QDate(2010, 3, 16), QTime(23, 59));
-        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), {}));
-        BatchExecution carried{QStringLiteral("B1"), QStringLiteral("L1"), kStart, end, 60, {}, {}, {}};
-        QDateTime from = kStart, to = end;
-        QVERIFY(PostBaselineDataByInterval(lib.ctx, QStringLiteral("B1"), QStringLiteral("L1"), from, to, false, 60));
-        lib.ctx.currentBatchId = QStringLiteral("B1");
+        BatchExecution carried;
+        QVERIFY(postGridBatch(lib, carried));
 
         const auto event = [](int day, int hour, const char* pattern) {
-            BatchRun r;
-            r.eventStart = QDateTime(QDate(2010, 3, day), QTime(hour, 0));
-            r.contaminantId = QStringLiteral("CN");
-            r.concentration = QStringLiteral("5");
-            r.patternId = QString::fromLatin1(pattern);
-            return r;
+            return eventRun(QDateTime(QDate(2010, 3, day), QTime(hour, 0)), pattern);
         };
         BatchRun baseline;
         baseline.baseline = true;
         const QList<BatchRun> runs = {event(12, 6, "PAT1"), event(12, 6, "PAT2"), event(12, 9, "PAT1"),
                                       event(9, 6, "PAT3"),  event(16, 12, "PAT2"), event(12, 6, "PAT1"),
                                       baseline,             event(13, 6, "PAT1"),  event(13, 7, "PAT2")};
-        const QString samples = QStringLiteral("SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
-                                               "EVENT_STATUS FROM ANALYSIS_SAMPLES ORDER BY TIME_STEP, PARAMETER_ID");
-        const QString archived = QStringLiteral("SELECT TIME_STEP, DETECTION_INDICATOR, DETECTION_PROBABILITY, "
-                                                "EVENT_STATUS, RELATED_PARAMETER FROM ANALYSIS_RESULTS_ARCHIVE "
-                                                "WHERE RUN_ID = ? ORDER BY TIME_STEP");
         for (int i = 0; i < runs.size(); ++i) {
             BatchRun run = runs[i];
             BatchExecution fresh = carried; // a posting moves the batch's first and last steps
@@ -658,14 +674,161 @@ private slots:
             run.runId = lib.ctx.currentRunId = QStringLiteral("c%1").arg(i);
             QVERIFY2(ProcessRun(lib.ctx, carried, run), qPrintable(status.text()));
             QCOMPARE(bool(carried.heldSteps), !run.baseline);
-            const QStringList carriedSamples = rowTexts(lib.db, samples);
+            const QStringList carriedSamples = rowTexts(lib.db, kSamplesSql);
             QVERIFY(!carriedSamples.isEmpty());
 
             run.runId = lib.ctx.currentRunId = QStringLiteral("f%1").arg(i);
             QVERIFY2(ProcessRun(lib.ctx, fresh, run), qPrintable(status.text()));
-            QCOMPARE(carriedSamples, rowTexts(lib.db, samples));
-            QCOMPARE(rowTexts(lib.db, archived, {QStringLiteral("c%1").arg(i)}),
-                     rowTexts(lib.db, archived, {QStringLiteral("f%1").arg(i)}));
+            QCOMPARE(carriedSamples, rowTexts(lib.db, kSamplesSql));
+            QCOMPARE(rowTexts(lib.db, kArchivedSql, {QStringLiteral("c%1").arg(i)}),
+                     rowTexts(lib.db, kArchivedSql, {QStringLiteral("f%1").arg(i)}));
+        }
+    }
+
+    void firstDaysWithoutReadings_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<int>("emptyDays");
+        for (const Engine engine : test::engines())
+            for (const int days : {1, 2})
+                QTest::newRow(qPrintable(test::engineName(engine) + QStringLiteral(" %1 day(s)").arg(days)))
+                    << engine << days;
+    }
+
+    // The batch's first days hold only empty and 'NA' readings: the grid
+    // starts at the first day with a reading, and an event that starts in the
+    // empty days begins at the first posted step, whatever its profile. Its
+    // run archives what the same run with its start on that step archives.
+    void firstDaysWithoutReadings()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(int, emptyDays);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        addLongBaseline(lib, true);
+        lib.ctx.settings.EDSEnd = 0;
+        const QDateTime firstPosted(kStart.date().addDays(emptyDays), QTime(0, 0));
+        QVERIFY(lib.db.exec(QStringLiteral("UPDATE Baseline_Data SET Sample_Value = NULL WHERE Time_Step < ?"),
+                            {firstPosted}));
+        QVERIFY(lib.db.exec(QStringLiteral("UPDATE Baseline_Data SET Sample_Value = 'NA' "
+                                           "WHERE Time_Step < ? AND Parameter_ID = 'P_PH'"),
+                            {firstPosted}));
+        const QDateTime empty(kStart.date().addDays(emptyDays - 1), QTime(0, 0));
+        // Each event run, then its twin with the start on the first posted step.
+        const QList<Run> runs = {{QStringLiteral("1"), {}},
+                                 {QStringLiteral("2"), kStart.addSecs(6 * 3600)},
+                                 {QStringLiteral("3"), empty.addSecs(23 * 3600 + 1800), QStringLiteral("PAT2")},
+                                 {QStringLiteral("4"), empty.addSecs(10 * 3600)},
+                                 {QStringLiteral("5"), firstPosted},
+                                 {QStringLiteral("6"), firstPosted, QStringLiteral("PAT2")}};
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), runs));
+
+        QVERIFY2(SubmitBatch(lib.ctx, QStringLiteral("B1"), QStringLiteral("L1"), QStringLiteral("Setpoint Algorithm"),
+                             kStart, QDateTime(QDate(2010, 3, 16), QTime(23, 59)), 60),
+                 qPrintable(status.text()));
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), (QStringList{"1", "2", "3", "4", "5", "6"}));
+        QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_SAMPLE_BASE WHERE TIME_STEP < ?"),
+                              {firstPosted}),
+                 0);
+        for (const auto& [run, twin] : {std::pair{"2", "5"}, std::pair{"3", "6"}, std::pair{"4", "5"}}) {
+            const QStringList archived = rowTexts(lib.db, kArchivedSql, {QString::fromLatin1(run)});
+            QCOMPARE(archived, rowTexts(lib.db, kArchivedSql, {QString::fromLatin1(twin)}));
+        }
+        // The window opens on the first posted step, which the cut drops: the
+        // event's second step is the first archived with its mark.
+        QCOMPARE(test::firstColumn(lib.db, QStringLiteral("SELECT MIN(TIME_STEP) FROM ANALYSIS_RESULTS_ARCHIVE "
+                                                          "WHERE RUN_ID = '2' AND EVENT_STATUS = '1'")),
+                 test::firstColumn(lib.db, QStringLiteral("SELECT MIN(TIME_STEP) FROM ANALYSIS_SAMPLE_BASE "
+                                                          "WHERE TIME_STEP > ?"),
+                                   {firstPosted}));
+    }
+
+    void windowSettings_data()
+    {
+        QTest::addColumn<double>("edsStart");
+        QTest::addColumn<double>("edsEnd");
+        QTest::addColumn<QDateTime>("eventStart");
+        const QDateTime afternoon(QDate(2010, 3, 12), QTime(14, 0));
+        QTest::newRow("EDSStart below 0") << -0.5 << 1.0 << afternoon;
+        QTest::newRow("EDSStart a day below 0") << -1.0 << 1.0 << QDateTime(QDate(2010, 3, 12), QTime(3, 0));
+        QTest::newRow("EDSEnd below 0") << 2.0 << -1.0 << afternoon;
+        QTest::newRow("both below 0") << -0.05 << -0.01 << QDateTime(QDate(2010, 3, 12), QTime(23, 0));
+    }
+
+    // Whatever the settings file holds (the dialog refuses values below 0),
+    // an event run on the grid loads every step that its event and window
+    // touch: its data set and its archive equal those of the same run started
+    // from the snapshot reloaded whole.
+    void windowSettings()
+    {
+        QFETCH(double, edsStart);
+        QFETCH(double, edsEnd);
+        QFETCH(QDateTime, eventStart);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QLabel status;
+        prepare(lib, status);
+        addLongBaseline(lib, true);
+        QVERIFY(lib.ctx.settingsStore.write(QStringLiteral("EDSStart"), QString::number(edsStart)));
+        QVERIFY(lib.ctx.settingsStore.write(QStringLiteral("EDSEnd"), QString::number(edsEnd)));
+        LoadSettings(lib.ctx.settings, lib.ctx.settingsStore);
+        QCOMPARE(*lib.ctx.settings.EDSStart, edsStart);
+        lib.ctx.settings.EDSResponse = 1;
+        BatchExecution grid;
+        QVERIFY(postGridBatch(lib, grid));
+        // No polling rate: nothing is told about the steps, the snapshot is reloaded whole.
+        BatchExecution whole = grid;
+        whole.pollingRate = 0;
+
+        BatchRun run = eventRun(eventStart, "PAT1");
+        run.runId = lib.ctx.currentRunId = QStringLiteral("grid");
+        QVERIFY2(ProcessRun(lib.ctx, grid, run), qPrintable(status.text()));
+        const QStringList samples = rowTexts(lib.db, kSamplesSql);
+        run.runId = lib.ctx.currentRunId = QStringLiteral("whole");
+        QVERIFY2(ProcessRun(lib.ctx, whole, run), qPrintable(status.text()));
+        QCOMPARE(samples, rowTexts(lib.db, kSamplesSql));
+        const QStringList archived = rowTexts(lib.db, kArchivedSql, {QStringLiteral("grid")});
+        QVERIFY(!archived.isEmpty());
+        QCOMPARE(archived, rowTexts(lib.db, kArchivedSql, {QStringLiteral("whole")}));
+    }
+
+    void toolChangingSamples_data() { test::addEngineRows(); }
+
+    // An outside tool that rounds and deletes the samples of its window once
+    // it has scored them: each later event run starts from the snapshot all
+    // the same, and archives what it archives after a baseline run, which
+    // posts the samples anew.
+    void toolChangingSamples()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        addLongBaseline(lib, true);
+        useSampleTool(lib, {qMakePair(QStringLiteral("REWRITE_SAMPLES"), QStringLiteral("1"))});
+        const QList<QPair<QDateTime, QString>> events = {
+            {QDateTime(QDate(2010, 3, 12), QTime(6, 0)), QStringLiteral("PAT1")},
+            {QDateTime(QDate(2010, 3, 12), QTime(9, 0)), QStringLiteral("PAT2")},
+            {QDateTime(QDate(2010, 3, 13), QTime(6, 0)), QStringLiteral("PAT1")},
+            {QDateTime(QDate(2010, 3, 12), QTime(6, 0)), QStringLiteral("PAT1")}};
+        QList<Run> carried;
+        QList<Run> afterBaseline;
+        for (int i = 0; i < events.size(); ++i) {
+            carried.append({QString::number(i + 1), events[i].first, events[i].second});
+            afterBaseline.append({QString::number(2 * i + 11), {}});
+            afterBaseline.append({QString::number(2 * i + 12), events[i].first, events[i].second});
+        }
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"), carried));
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B2"), QStringLiteral("CFG_SAMPLE"), afterBaseline));
+        const QDateTime end(QDate(2010, 3, 16), QTime(23, 59));
+        for (const char* batch : {"B1", "B2"})
+            QVERIFY2(SubmitBatch(lib.ctx, QString::fromLatin1(batch), QStringLiteral("L1"), QStringLiteral("CFG_SAMPLE"),
+                                 kStart, end, 60),
+                     qPrintable(status.text()));
+        for (int i = 0; i < events.size(); ++i) {
+            const QStringList archived = rowTexts(lib.db, kArchivedSql, {QString::number(i + 1)});
+            QVERIFY(!archived.isEmpty());
+            QCOMPARE(archived, rowTexts(lib.db, kArchivedSql, {QString::number(2 * i + 12)}));
         }
     }
 

@@ -282,6 +282,41 @@ private slots:
         QCOMPARE(liveResults(lib.db), QStringList{"00:00:00 1 1"});
     }
 
+    void failedRead_data() { addEngineRows(); }
+
+    // A row that fails to be read (here a value the database cannot work
+    // out) fails the run with the database's text: it is not the end of the
+    // window, so the rows before it are not taken for a complete run. SQLite
+    // meets it in the third step: the first stays written, the second was not
+    // finished. PostgreSQL reports it with the statement, before any row.
+    void failedRead()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
+        QVERIFY(addSample(lib.db, "P_CL", at(0), "9"));
+        QVERIFY(addSample(lib.db, "P_CL", at(1), "3"));
+        QVERIFY(addSample(lib.db, "P_CL", at(2), "unreadable"));
+        QVERIFY(addSample(lib.db, "P_CL", at(4), "3"));
+        // ANALYSIS_SAMPLES becomes a view that works SAMPLE_VALUE out row by
+        // row, in time order along the stored table's index.
+        const bool sqlite = engine == Engine::SQLite;
+        QVERIFY(lib.db.exec("DROP VIEW ANALYSIS_SAMPLES_EDS"));
+        QVERIFY(lib.db.exec("ALTER TABLE ANALYSIS_SAMPLES RENAME TO SAMPLES_STORED"));
+        QVERIFY(lib.db.exec(QStringLiteral("CREATE VIEW ANALYSIS_SAMPLES AS SELECT %1 TIME_STEP, PARAMETER_ID, "
+                                           "CASE WHEN SAMPLE_VALUE = 'unreadable' THEN %2 ELSE SAMPLE_VALUE END "
+                                           "AS SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS FROM SAMPLES_STORED")
+                                .arg(sqlite ? "rowid AS rowid," : "",
+                                     sqlite ? "abs(-9223372036854775798 - length(SAMPLE_VALUE))"
+                                            : "CAST(1 / (LENGTH(SAMPLE_VALUE) - 10) AS VARCHAR)")));
+        DetectorRun run(lib);
+        QVERIFY(!run());
+        QCOMPARE(run.status.size(), 1);
+        QVERIFY2(run.status.at(0).contains(sqlite ? "integer overflow" : "division by zero"),
+                 qPrintable(run.status.at(0)));
+        QCOMPARE(liveResults(lib.db), sqlite ? QStringList{"00:00:00 1 1"} : QStringList{});
+    }
+
     void busyDatabase_data() { addEngineRows(); }
 
     // Another session keeps the result tables beyond the wait: the run says
