@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/event_yield.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -75,10 +76,19 @@ QString JoinPath(const QString& folder, const QString& name)
 QString FileNameSafe(const QString& text)
 {
     QString safe = text;
+    bool changed = false;
     for (QChar& c : safe)
         if (!c.isLetterOrNumber() && c != QLatin1Char(' ') && c != QLatin1Char('-') && c != QLatin1Char('_')
-            && c != QLatin1Char('.'))
+            && c != QLatin1Char('.')) {
             c = QLatin1Char('_');
+            changed = true;
+        }
+    // "1/2" and "1_2" would share one file. A changed id carries a mark of the
+    // id itself, the same on every machine; "~" is never kept, so no id that
+    // needed no change can end up with the name of one that did.
+    if (changed)
+        safe += QLatin1Char('~')
+            + QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
     return safe;
 }
 

@@ -26,7 +26,10 @@ QString JoinPath(const QString& folder, const QString& name);
 
 // An id or other stored text made fit to stand in a file name, so that the
 // name stays inside its folder: letters, digits, blanks, "-", "_" and "." are
-// kept, every other character (path separators among them) becomes "_".
+// kept, every other character (path separators among them) becomes "_". A
+// text that needed such a change gets "~" and the first 8 hex digits of the
+// SHA-1 of its UTF-8 form appended, so that different texts keep different
+// names; a text that needed none comes back unchanged.
 // Every file name built from an id or stored text goes through it.
 QString FileNameSafe(const QString& text);
 

@@ -148,10 +148,12 @@ QString mapErrorText(const QSqlError& e, Engine engine)
         // string_data_right_truncation, numeric_value_out_of_range
         if (native == QLatin1String("22001") || native == QLatin1String("22003"))
             return kValueTooLargeText;
-        // A time step that does not fit the mask fails on a cast of the
-        // program's own text (see textTimeSql): show that text alone.
+        // A time step that does not fit the mask, or a missing one, fails on a
+        // cast of the program's own text (see textTimeSql): show that text
+        // alone, line breaks of the time step included.
         static const QRegularExpression maskText(
-            QStringLiteral("\"(Time step .* does not fit the mask '[^']*'\\.)\""));
+            QStringLiteral("\"(Time step .* does not fit the mask '[^']*'\\.|A time step is missing\\.)\""),
+            QRegularExpression::DotMatchesEverythingOption);
         if (native == QLatin1String("22007"))
             if (const auto m = maskText.match(text); m.hasMatch())
                 return m.captured(1);

@@ -53,7 +53,8 @@ bool isValidIdentifier(const QString& name);
 bool isValidColumnReference(const QString& reference);
 
 // A column in portable form. Types: VARCHAR(n), NUMERIC(p,s), SMALLINT,
-// INTEGER, DOUBLE, TIMESTAMP, and IDENTITY (a generated whole-number key).
+// INTEGER, DOUBLE, TIMESTAMP, IDENTITY (a generated whole-number key), and
+// INSERTION_ORDER (see insertionOrderColumn()).
 // On SQLite the width, number and time format of a column are enforced by
 // named CHECK constraints (fits_<table>_<column> for the width, which the
 // layer reports as kValueTooLargeText), and NUMERIC(p,s) values are rounded to
@@ -63,6 +64,16 @@ struct ColumnDef {
     QString type;
     bool notNull = false;
 };
+
+// The column that keeps the order in which a table's rows were inserted, for
+// readers to whom that order matters (insertionOrderSql()). It is filled by
+// the database and stands last, so that rows inserted by position without it
+// still fit. SQLite's rowid keeps that order already (a new row gets one more
+// than the largest), so there the table gets no such column; PostgreSQL's
+// physical row position does not once freed space is reused.
+ColumnDef insertionOrderColumn();
+// Whether the engine's tables carry the column.
+bool engineHasColumn(Engine engine, const ColumnDef& column);
 
 // The column as it appears in CREATE TABLE or ADD COLUMN on the engine.
 QString columnSql(Engine engine, const QString& table, const ColumnDef& column);
@@ -120,8 +131,9 @@ QString minuteSql(Engine engine, const QString& column);
 QString addMinutesSql(Engine engine, const QString& column);
 // The values of a text column of a group joined with "," (an aggregate).
 QString commaListSql(Engine engine, const QString& column);
-// An ORDER BY key that gives a table's rows in the order they were inserted
-// (as long as none was updated since the table was last emptied).
+// An ORDER BY key that gives the rows of a table declared with
+// insertionOrderColumn() in the order they were inserted, also after rows were
+// deleted and their space reused.
 QString insertionOrderSql(Engine engine);
 
 } // namespace vestra

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace vestra {
@@ -134,12 +135,14 @@ const std::vector<Table>& tables()
          {"PRIMARY KEY (APPLICATION_ID, LOCATION_ID, TIME_STEP)",
           "FOREIGN KEY (APPLICATION_ID) REFERENCES APPLICATIONS (APPLICATION_ID)"}},
         // The column order of this table is part of the contract with EDS tools
-        // (rows are inserted by position).
+        // (rows are inserted by position). The order of a step's rows is the
+        // order of its types in alarm, so it is kept.
         {"PARAMETER_TYPE_RESULTS", {
             {"APPLICATION_ID",              "VARCHAR(50)"},
             {"LOCATION_ID",                 "VARCHAR(50)"},
             {"TIME_STEP",                   "TIMESTAMP"},
-            {"PARAMETER_TYPE_ID",           "VARCHAR(100)"}},
+            {"PARAMETER_TYPE_ID",           "VARCHAR(100)"},
+            insertionOrderColumn()},
          {"CONSTRAINT FK_ALT_PTR FOREIGN KEY (APPLICATION_ID, LOCATION_ID, TIME_STEP) "
           "REFERENCES ANALYSIS_RESULTS (APPLICATION_ID, LOCATION_ID, TIME_STEP)"}},
         {"ANALYSIS_RESULTS_ARCHIVE", {
@@ -178,6 +181,17 @@ const std::vector<Table>& tables()
          {}},
     };
     return t;
+}
+
+// Columns that tables made by an earlier version of the program lack. (The
+// columns and widths of older database layouts are the upgrade's, in
+// main_window/schema_upgrade.cpp.)
+const std::vector<std::pair<QString, ColumnDef>>& laterColumns()
+{
+    static const std::vector<std::pair<QString, ColumnDef>> c = {
+        {"PARAMETER_TYPE_RESULTS", insertionOrderColumn()},
+    };
+    return c;
 }
 
 struct Index {
@@ -393,6 +407,10 @@ bool ensureSchema(Database& db)
         return false;
     for (const Table& t : tables())
         if (!tablesPresent->contains(t.name) && !createTable(db, t.name, t.columns, t.constraints))
+            return false;
+    for (const auto& [table, column] : laterColumns())
+        if (tablesPresent->contains(table) && engineHasColumn(db.engine(), column)
+            && !columnExists(db, table, column.name) && !addColumn(db, table, column))
             return false;
 
     const auto indexesPresent = existingIndexes(db);

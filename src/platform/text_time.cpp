@@ -56,10 +56,12 @@ struct Cursor {
     }
 };
 
+const char* const kMissingTimeText = "A time step is missing.";
+
 void sqliteTextTime(sqlite3_context* context, int, sqlite3_value** args)
 {
     if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
-        sqlite3_result_error(context, "A time step is missing.", -1);
+        sqlite3_result_error(context, kMissingTimeText, -1);
         return;
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
@@ -147,18 +149,33 @@ QString textTimeSql(Engine engine, const QString& column, bool twelveHour)
         return {};
     if (engine == Engine::SQLite)
         return QStringLiteral("vestra_text_time(%1, %2)").arg(column, twelveHour ? QStringLiteral("1") : QStringLiteral("0"));
-    // to_timestamp() takes a missing AM/PM or extra text without complaint,
-    // and reads year 0000 as 1 BC: a text that does not fit the mask fails
-    // the statement on a cast that names it (the connection shows that text
-    // alone, as SQLite's reading function does).
-    const QString pattern = QStringLiteral("^\\s*[0-9]{1,2}/[0-9]{1,2}/(?!0000)[0-9]{4}\\s+[0-9]{1,2}:[0-9]{2}\\s*")
-                            + (twelveHour ? QStringLiteral("[AaPp][Mm]\\s*$") : QStringLiteral("$"));
+    // to_timestamp() reads month or day 00 as 01, takes a missing AM/PM or
+    // extra text without complaint, reads year 0000 as 1 BC and fails in its
+    // own words on month 13 or 30 February. So only a text the pattern below
+    // admits reaches it: the pattern holds what storedTimeFromText() holds
+    // (blanks are spaces and tabs, the calendar's months and days, the hours
+    // of the clock). Any other text, and a missing one, fails the statement
+    // on a cast of the program's own text (the connection shows that text
+    // alone, as SQLite's reading function does); the cast reads the column so
+    // that the planner cannot fold it into a failure of every statement.
+    const QString day28 = QStringLiteral("(0?[1-9]|1[0-9]|2[0-8])");
+    const QString day30 = QStringLiteral("(0?[1-9]|[12][0-9]|30)");
+    const QString day31 = QStringLiteral("(0?[1-9]|[12][0-9]|3[01])");
+    const QString year = QStringLiteral("(?!0000)[0-9]{4}");
+    const QString leapYear =
+        QStringLiteral("([0-9]{2}(0[48]|[2468][048]|[13579][26])|(0[48]|[2468][048]|[13579][26])00)");
+    const QString date = QStringLiteral("(((0?[13578]|1[02])/%1|(0?[469]|11)/%2|0?2/%3)/%4|0?2/29/%5)")
+                             .arg(day31, day30, day28, year, leapYear);
+    const QString time = twelveHour ? QStringLiteral("(0?[1-9]|1[0-2]):[0-5][0-9][ \\t]*[AaPp][Mm]")
+                                    : QStringLiteral("([01]?[0-9]|2[0-3]):[0-5][0-9]");
+    const QString pattern = QStringLiteral("^[ \\t]*%1[ \\t]+%2[ \\t]*$").arg(date, time);
     const QString mask = twelveHour ? QStringLiteral("MM/DD/YYYY HH12:MI AM") : QStringLiteral("MM/DD/YYYY HH24:MI");
     const QString shown =
         twelveHour ? QStringLiteral("''mm/dd/yyyy hh:mi am''") : QStringLiteral("''mm/dd/yyyy hh24:mi''");
     return QStringLiteral("CASE WHEN %1 ~ '%2' THEN CAST(to_timestamp(%1, '%3') AS TIMESTAMP(0)) "
+                          "WHEN %1 IS NULL THEN CAST(COALESCE(%1, '%5') AS TIMESTAMP(0)) "
                           "ELSE CAST('Time step ' || %1 || ' does not fit the mask %4.' AS TIMESTAMP(0)) END")
-        .arg(column, pattern, mask, shown);
+        .arg(column, pattern, mask, shown, QString::fromLatin1(kMissingTimeText));
 }
 
 StatementList timeSeriesMoveSql(Engine engine, const QString& table, const QStringList& columns,

@@ -342,7 +342,10 @@ void TestLaunchManager::doubleClick()
 void TestLaunchManager::safeLogFileNames()
 {
     QCOMPARE(BatchLogPath("/p", "B1"), QStringLiteral("/p/Batch-B1.txt"));
-    QCOMPARE(BatchLogPath("/p", "../x/y\\z:*"), QStringLiteral("/p/Batch-.._x_y_z__.txt"));
+    QCOMPARE(BatchLogPath("/p", "../x/y\\z:*"), QStringLiteral("/p/Batch-.._x_y_z__~77b1f47c.txt"));
+    // Two batches whose ids differ only where the name cannot follow keep two logs.
+    QCOMPARE(BatchLogPath("/p", "B_1"), QStringLiteral("/p/Batch-B_1.txt"));
+    QCOMPARE(BatchLogPath("/p", "B/1"), QStringLiteral("/p/Batch-B_1~8120f1cd.txt"));
 }
 
 // The page drives the real runner: B1's archived baseline run is skipped, its

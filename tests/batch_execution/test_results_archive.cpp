@@ -126,6 +126,28 @@ private slots:
         QVERIFY(types.join(',').size() > 200);
     }
 
+    void writtenOrderAfterSpaceReuse_data() { addEngineRows(); }
+
+    // A step's types keep the order they were written in when later rows land
+    // in the space of deleted ones (on PostgreSQL, ahead of the earlier rows).
+    void writtenOrderAfterSpaceReuse()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        lib.ctx.programFolder = lib.dir->path();
+        QStringList filler;
+        for (int i = 0; i < 50; ++i)
+            filler << QStringLiteral("F%1").arg(i);
+        QVERIFY(addResult(lib.db, at(1), filler));
+        QVERIFY(addResult(lib.db, at(2), {"T0"}));
+        QVERIFY(lib.db.exec("DELETE FROM PARAMETER_TYPE_RESULTS WHERE TIME_STEP = ?", {at(1)}));
+        QVERIFY(lib.db.exec("VACUUM"));
+        for (const QString type : {"T1", "T2", "T3", "T4"})
+            QVERIFY(lib.db.exec("INSERT INTO PARAMETER_TYPE_RESULTS VALUES ('VESTRA', 'L1', ?, ?)", {at(2), type}));
+        QVERIFY(ArchiveResults(lib.ctx, kBatch, kRun).archived);
+        QCOMPARE(archived(lib.db), (QStringList{"00:01:00 1 1 0 -", "00:02:00 1 1 0 T0,T1,T2,T3,T4"}));
+    }
+
     void emptyLiveTables_data() { addEngineRows(); }
 
     // Nothing to archive: no row, so the run counts as not done; marks of an

@@ -297,6 +297,87 @@ private slots:
                  log.constData());
     }
 
+    // Both engines store the same time for a text or refuse it with the same
+    // words: no impossible date becomes another, no line break or control
+    // character around the text is taken as a blank.
+    void timeTextsAlikeOnBothEngines_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("timeSeries");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        const struct {
+            const char* name;
+            const char* step;
+            const char* stored;
+            bool timeSeries = false;
+        } cases[] = {
+            {"month 00", "00/02/2025 10:00", ""},
+            {"day 00", "06/00/2025 10:00", ""},
+            {"month 00, time series", "00/02/2025 10:00 AM", "", true},
+            {"leading line break", "\n06/02/2025 10:00", ""},
+            {"trailing line break", "06/02/2025 10:00\n", ""},
+            {"trailing line break, time series", "06/02/2025 10:00\r\n", "", true},
+            {"leading carriage return", "\r06/02/2025 10:00", ""},
+            {"trailing vertical tab", "06/02/2025 10:00\v", ""},
+            {"leading form feed", "\f06/02/2025 10:00 PM", ""},
+            {"leading control character", "\x01" "06/02/2025 10:00", ""},
+            {"month 13", "13/02/2025 10:00", ""},
+            {"13:00 PM", "06/02/2025 13:00 PM", ""},
+            {"00:30 AM", "06/02/2025 00:30 AM", ""},
+            {"30 February", "02/30/2025 10:00", ""},
+            {"30 February, time series", "02/30/2024 10:00 AM", "", true},
+            {"29 February of 2023", "02/29/2023 10:00", ""},
+            {"29 February of 1900", "2/29/1900 10:00", ""},
+            {"31 April", "04/31/2025 10:00 PM", ""},
+            {"24:00", "06/02/2025 24:00", ""},
+            {"minute of one digit", "06/02/2025 9:5", ""},
+            {"year 0000", "01/01/0000 13:00", ""},
+            {"missing", "", ""},
+            {"29 February of 2024", "02/29/2024 10:00", "2024-02-29 10:00:00"},
+            {"29 February of 2000, time series", "2/29/2000 9:05 pm", "2000-02-29 21:05:00", true},
+            {"24-hour midnight", "6/2/2025 0:00", "2025-06-02 00:00:00"},
+            {"24-hour last minute", "06/02/2025 23:59", "2025-06-02 23:59:00"},
+            {"24-hour with leading zeros", "06/02/2025 07:05", "2025-06-02 07:05:00"},
+            {"12:00 AM", "06/02/2025 12:00 AM", "2025-06-02 00:00:00"},
+            {"12:30 pm", "06/02/2025 12:30 pm", "2025-06-02 12:30:00"},
+            {"blanks and tabs", " \t6/2/2025\t 9:05pm\t ", "2025-06-02 21:05:00"},
+            {"year 0001", "01/01/0001 12:00 AM", "0001-01-01 00:00:00"},
+        };
+        for (const Engine engine : test::engines())
+            for (const auto& c : cases)
+                QTest::addRow("%s: %s", qPrintable(test::engineName(engine)), c.name)
+                    << engine << c.timeSeries << QString::fromLatin1(c.step) << QString::fromLatin1(c.stored);
+    }
+    void timeTextsAlikeOnBothEngines()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, timeSeries);
+        QFETCH(QString, step);
+        QFETCH(QString, stored);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        const QString cell = '"' + step + '"';
+        x.click(timeSeries, x.file(timeSeries ? QStringList{"TIME_STEP,EVENT_STATUS,P1", cell + ",0,2"}
+                                              : QStringList{"ID,STATUS,TIME,VALUE,QUALITY", "P1,0," + cell + ",2,Normal"}));
+        const bool twelveHour = step.toUpper().contains("AM") || step.toUpper().contains("PM");
+        if (stored.isEmpty()) {
+            QString refusal = step.isEmpty() ? QStringLiteral("A time step is missing.")
+                                             : "Time step " + step + " does not fit the mask "
+                    + (twelveHour ? "'mm/dd/yyyy hh:mi am'." : "'mm/dd/yyyy hh24:mi'.");
+            if (timeSeries)
+                refusal += " Error in data transfer.";
+            QCOMPARE(x.boxes().value(0), refusal);
+            QCOMPARE(x.baselineRows(), 0);
+        } else {
+            QCOMPARE(x.boxes().value(x.boxes().size() - 1), QStringLiteral("1 rows imported."));
+            Query q(x.db);
+            QVERIFY(q.exec("SELECT TIME_STEP FROM BASELINE_DATA") && q.next());
+            QCOMPARE(q.dateTime(0).toString("yyyy-MM-dd HH:mm:ss"), stored);
+            QVERIFY(!q.next());
+        }
+    }
+
     void sameFileTwice_data() { test::addEngineRows(); }
     void sameFileTwice()
     {

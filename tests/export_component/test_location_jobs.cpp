@@ -95,10 +95,38 @@ private slots:
                                            QStringLiteral("03/07/2010 11:59 pm"));
             QCOMPARE(record.kinds.value(1), StatusKind::Success);
             const QString name = word + QStringLiteral("20100307.csv");
-            QVERIFY2(QFileInfo::exists(QDir(out).filePath(QStringLiteral(".._.._.._.._TMP_RELESC_PWN") + name)),
+            QVERIFY2(QFileInfo::exists(QDir(out).filePath(QStringLiteral(".._.._.._.._TMP_RELESC_PWN~750795e0") + name)),
                      qPrintable(kind));
             QVERIFY2(!QFileInfo::exists(top.filePath(QStringLiteral("TMP/RELESC/PWN") + name)), qPrintable(kind));
         }
+    }
+
+    // Locations whose ids differ only in characters a file name cannot hold
+    // get a file each, with their own samples.
+    void locationsWithOneSafeName_data() { addEngineRows(); }
+    void locationsWithOneSafeName()
+    {
+        QFETCH(Engine, engine);
+        OPEN_COMPONENT(c, engine);
+        Database& db = c.library.db;
+        for (const auto& [location, parameter] : {std::pair{"A/B", "PA"}, std::pair{"A;B", "PB"}})
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO Locations VALUES (?, ?, 5)"), {location, location})
+                    && db.exec(QStringLiteral("INSERT INTO Parameters (Parameter_ID, Parameter_Name) VALUES (?, ?)"),
+                               {parameter, parameter})
+                    && db.exec(QStringLiteral("INSERT INTO Location_Parameters VALUES (?, ?)"), {location, parameter})
+                    && db.exec(QStringLiteral("INSERT INTO Analysis_Samples (Time_Step, Parameter_ID, Sample_Value, "
+                                              "Sample_Quality) VALUES (?, ?, '1', 'Normal')"),
+                               {kFirst, parameter}));
+        const JobRecord record = c.run(c.folder(), QStringLiteral("'A/B','A;B'"), QStringLiteral("SAMPLES"), false,
+                                       false, false, 0, false, false, QStringLiteral("03/07/2010 12:00 am"),
+                                       QStringLiteral("03/07/2010 11:59 pm"));
+        QCOMPARE(record.texts.value(record.texts.size() - 1), QStringLiteral("DONE"));
+        for (const auto& [name, parameter] : {std::pair{"A_B~239c020a__Samples_20100307.csv", "PA"},
+                                              std::pair{"A_B~3716bf5a__Samples_20100307.csv", "PB"}})
+            QCOMPARE(fileLines(QDir(c.folder()).filePath(QString::fromLatin1(name))),
+                     (QStringList{QStringLiteral("PARAMETER_ID,TIME_STEP,SAMPLE_VALUE,SAMPLE_QUALITY"),
+                                  QString::fromLatin1(parameter) + QLatin1Char(',') + stepText(0)
+                                      + QStringLiteral(",1,Normal")}));
     }
 
     void settingsWithTheComponentsOwnRules_data() { addEngineRows(); }

@@ -180,6 +180,35 @@ private slots:
         QCOMPARE(tickedTexts(tree), QStringList());
     }
 
+    // Runs whose ids differ only in characters a file name cannot hold get a
+    // file each, with their own rows; the plain id keeps its plain name.
+    void runResultsOfIdsWithOneSafeName()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        const QStringList ids{"1/2", "1_2", "1;2"};
+        QVERIFY(addBatch(lib.db, "B1"));
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            QVERIFY(addRun(lib.db, "B1", ids[i], true)
+                    && archive(lib.db, "B1", ids[i], {at(7, 1, 10), QString::number(i), {}, {}, {}, {}}));
+        QTreeWidget tree;
+        LoadTreeView2(lib.ctx, tree);
+        for (QTreeWidgetItem* node : treeNodes(tree))
+            setTicked(node, true);
+        const QString folder = lib.dir->filePath("results");
+        ExportProgress progress;
+        QVERIFY(ExportRunResults(lib.ctx, progress, tree, folder, false, false));
+        const QStringList names{"Run_1_2~ee2caa07_Results.csv", "Run_1_2_Results.csv", "Run_1_2~76b2a6ed_Results.csv"};
+        QStringList written = QDir(folder).entryList(QDir::Files);
+        QStringList expected = names;
+        written.sort();
+        expected.sort();
+        QCOMPARE(written, expected);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            QCOMPARE(fileBytes(folder + "/" + names[i]),
+                     crlfLines({"TIME_STEP,ANALYSIS_COMMENTS,ALARM_STATUS,ALARM_LEVEL,CONTRIBUTING_PARAMETERS",
+                                QStringLiteral("03/07/2010 01:10,\"\",%1,,\"\"").arg(i)}));
+    }
+
     void runResultsStopOnCancel()
     {
         OPEN_BATCH_LIBRARY(lib, Engine::SQLite);

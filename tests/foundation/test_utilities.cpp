@@ -81,6 +81,29 @@ private slots:
         QCOMPARE(JoinPath(folder, name), joined);
     }
 
+    // Ids that need no change keep their names; the others are told apart by a
+    // mark of the id itself (the SHA-1 of its UTF-8 form, the same everywhere).
+    void fileNameSafe_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("digits") << "37" << "37";
+        QTest::newRow("kept characters") << "Run 1-2_3.x" << "Run 1-2_3.x";
+        QTest::newRow("letters beyond ASCII") << "Größe" << "Größe";
+        QTest::newRow("underscore as typed") << "1_2" << "1_2";
+        QTest::newRow("slash") << "1/2" << "1_2~ee2caa07";
+        QTest::newRow("semicolon") << "1;2" << "1_2~76b2a6ed";
+        QTest::newRow("backslash") << "1\\2" << "1_2~4101677d";
+        QTest::newRow("climbing out") << "../x/y\\z:*" << ".._x_y_z__~77b1f47c";
+    }
+
+    void fileNameSafe()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, safe);
+        QCOMPARE(FileNameSafe(id), safe);
+    }
+
     void folderHasFilesCountsVisibleFilesOnly()
     {
         auto dir = test::tempDir();

@@ -108,6 +108,33 @@ private slots:
             QCOMPARE(now.mid(1), complete.mid(1)); // all but the change counter
         }
     }
+
+    void olderTypeResultsKeepTheirOrder_data() { test::addEngineRows(); }
+
+    // PARAMETER_TYPE_RESULTS of an earlier version (no order column) is brought
+    // up to date; tools still insert its four values by position.
+    void olderTypeResultsKeepTheirOrder()
+    {
+        QFETCH(Engine, engine);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        const QString table = QStringLiteral("PARAMETER_TYPE_RESULTS");
+        const QString column = insertionOrderColumn().name;
+        QCOMPARE(columnExists(db, table, column), engine == Engine::PostgreSQL);
+        if (engine == Engine::PostgreSQL)
+            QVERIFY(db.exec(QStringLiteral("ALTER TABLE PARAMETER_TYPE_RESULTS DROP COLUMN INSERTION_ORDER")));
+        const QDateTime step(QDate(2010, 3, 7), QTime(1, 0));
+        const QString insert = QStringLiteral("INSERT INTO PARAMETER_TYPE_RESULTS VALUES ('VESTRA', 'L1', ?, ?)");
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS VALUES ('VESTRA', 'L1', ?, NULL, '1', 1)"), {step}));
+        QVERIFY(db.exec(insert, {step, QStringLiteral("T0")}) && db.exec(insert, {step, QStringLiteral("T1")}));
+        QVERIFY2(ensureSchema(db), qPrintable(db.lastError().text));
+        QCOMPARE(columnExists(db, table, column), engine == Engine::PostgreSQL);
+        QVERIFY2(db.exec(insert, {step, QStringLiteral("T2")}), qPrintable(db.lastError().text));
+        QCOMPARE(rows(db, QStringLiteral("SELECT PARAMETER_TYPE_ID FROM PARAMETER_TYPE_RESULTS ORDER BY ")
+                              + insertionOrderSql(engine)),
+                 (QStringList{"T0", "T1", "T2"}));
+    }
 };
 
 QTEST_MAIN(TestSchema)
