@@ -395,11 +395,10 @@ private slots:
 
     void windowsDuringAnExecution_data() { test::addEngineRows(); }
 
-    // The windows that an execution's yields let through may neither replace
-    // its connection (the connection dialog refuses with a box naming the
-    // execution) nor write into the open transaction of its posting (refused
-    // with the window's box); a write between its transactions is stored and
-    // kept. The batch archives what a lone execution of the same runs does.
+    // The windows that an execution's yields let through may not replace its
+    // connection (the connection dialog refuses with a box naming the
+    // execution); a write during its posting or between its runs is stored
+    // and kept. The batch archives what a lone execution of the same runs does.
     void windowsDuringAnExecution()
     {
         QFETCH(Engine, engine);
@@ -418,9 +417,9 @@ private slots:
         bool inPosting = false;
         bool betweenRuns = false;
         setYieldHook([&] {
-            if (!inPosting && lib.db.inTransaction()) {
+            if (!inPosting) {
                 inPosting = true;
-                QVERIFY(!addLocation(lib.ctx, QStringLiteral("LIN"), QStringLiteral("IN THE POSTING")));
+                QVERIFY(addLocation(lib.ctx, QStringLiteral("LIN"), QStringLiteral("DURING THE POSTING")));
             } else if (!betweenRuns && !lib.db.inTransaction() && lib.ctx.currentRunId == QLatin1String("10")) {
                 betweenRuns = true;
                 QVERIFY(addLocation(lib.ctx, QStringLiteral("LOUT"), QStringLiteral("BETWEEN RUNS")));
@@ -434,20 +433,17 @@ private slots:
         QVERIFY2(e.result, qPrintable(status.text()));
         QCOMPARE(rowsPerRun(lib.db, QStringLiteral("B1")), rowsPerRun(lib.db, QStringLiteral("B2")));
         const QStringList boxes = lib.dialogs.messages();
-        QCOMPARE(boxes.size(), 4);
-        QCOMPARE(boxes.mid(1, 2),
-                 (QStringList{jobBusyText(QStringLiteral("A batch execution")),
-                              QStringLiteral("A batch execution is running.  Wait until it has finished before "
-                                             "connecting to a database.")}));
-        QCOMPARE(lib.dialogs.entries().at(1).title, QStringLiteral("Add Location"));
-        QCOMPARE(lib.dialogs.entries().at(2).title, QStringLiteral("Database Connect"));
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(boxes.at(1), QStringLiteral("A batch execution is running.  Wait until it has finished before "
+                                             "connecting to a database."));
+        QCOMPARE(lib.dialogs.entries().at(1).title, QStringLiteral("Database Connect"));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(lib.ctx.sharedConnection, connection);
         QVERIFY(lib.ctx.hasConnection());
         QCOMPARE(lib.ctx.settings.Server, server);
         QCOMPARE(test::firstColumn(lib.db, QStringLiteral("SELECT LOCATION_ID FROM LOCATIONS WHERE LOCATION_ID "
-                                                          "IN ('LIN', 'LOUT')")),
-                 QStringList{"LOUT"});
+                                                          "IN ('LIN', 'LOUT') ORDER BY LOCATION_ID")),
+                 (QStringList{"LIN", "LOUT"}));
         QCOMPARE(lib.db.runningJob(), QString());
     }
 

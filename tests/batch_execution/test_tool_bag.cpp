@@ -228,10 +228,11 @@ void TestToolBag::withPostings()
     QVERIFY(countRows(lib.db, "SELECT * FROM ANALYSIS_SAMPLES WHERE EVENT_STATUS = '1'") > 0);
 }
 
-// While the grid posting holds its transaction open and lets window events
-// run, a window's statement, a window's own transaction and a second posting
-// are refused with a text naming the posting; nothing of theirs is stored and
-// the posting stores what a lone one does.
+// While the grid posting lets window events run, a window's statement and a
+// window's own transaction are stored and kept: the posting writes its parts
+// in short transactions of its own and holds none open across a yield. A
+// second posting is refused with a text naming the first, and the posting
+// stores what a lone one does.
 void TestToolBag::windowsDuringAPosting()
 {
     QFETCH(Engine, engine);
@@ -251,28 +252,34 @@ void TestToolBag::windowsDuringAPosting()
     const QStringList loneBoxes = lib.dialogs.messages();
     lib.dialogs.clear();
 
-    const QString busy = jobBusyText(QStringLiteral("A posting from the Tool Bag"));
     bool tried = false;
-    QString ownTransaction;
+    bool ownCommitted = false;
     setYieldHook([&] {
-        if (tried || !lib.db.inTransaction())
+        if (tried)
             return;
         tried = true;
-        QVERIFY(!addLocation(lib.ctx, QStringLiteral("L9"), QStringLiteral("IN THE POSTING")));
+        QVERIFY(addLocation(lib.ctx, QStringLiteral("L9"), QStringLiteral("DURING THE POSTING")));
         {
-            const Transaction own(lib.db);
-            ownTransaction = lib.db.lastError().text;
+            Transaction own(lib.db);
+            QVERIFY2(own.isOpen(), qPrintable(lib.db.lastError().text));
+            QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO LOCATIONS (LOCATION_ID, LOCATION_NAME) VALUES (?, ?)"),
+                                {QStringLiteral("L8"), QStringLiteral("OWN TRANSACTION")}));
+            ownCommitted = own.commit();
         }
+        const int before = lib.dialogs.messages().size();
         bag.Option2->click();
+        QCOMPARE(lib.dialogs.messages().mid(before).value(0),
+                 QStringLiteral("A posting from the Tool Bag is running.  Try again when it has finished."));
     });
     bag.Option2->click();
     setYieldHook({});
     QVERIFY(tried);
-    QCOMPARE(ownTransaction, busy);
-    const QStringList refused{busy, "A posting from the Tool Bag is running.  Try again when it has finished.", "Done"};
-    QCOMPARE(lib.dialogs.messages(), refused + loneBoxes);
+    QVERIFY(ownCommitted);
+    QVERIFY(lib.dialogs.messages().endsWith(loneBoxes.last()));
     QCOMPARE(samples(), lone);
-    QCOMPARE(scalar(lib.db, "SELECT COUNT(*) FROM LOCATIONS WHERE LOCATION_ID = 'L9'"), 0);
+    QCOMPARE(firstColumn(lib.db, "SELECT LOCATION_ID FROM LOCATIONS WHERE LOCATION_ID IN ('L8', 'L9') "
+                                 "ORDER BY LOCATION_ID"),
+             (QStringList{"L8", "L9"}));
 }
 
 QTEST_MAIN(TestToolBag)
