@@ -141,6 +141,11 @@ void spreadEventStatus(std::vector<Sample>& rows, size_t begin, size_t end)
     }
 }
 
+bool emptySampleTables(Database& db)
+{
+    return emptyTables(db, {QStringLiteral("ANALYSIS_SAMPLES"), QStringLiteral("ANALYSIS_SAMPLE_BASE")});
+}
+
 // The start of every posting: the shared connection, with the samples and
 // their snapshot emptied. Null after a failure it has reported.
 Database* startPosting(const PostingReport& report)
@@ -150,7 +155,7 @@ Database* startPosting(const PostingReport& report)
         return nullptr;
     }
     Database& db = report.ctx.db();
-    if (!emptyTables(db, {QStringLiteral("ANALYSIS_SAMPLES"), QStringLiteral("ANALYSIS_SAMPLE_BASE")})) {
+    if (!emptySampleTables(db)) {
         report.error(db.lastError().text);
         return nullptr;
     }
@@ -585,7 +590,7 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
     bool posted = false;
     const auto emptyUnlessPosted = qScopeGuard([&] {
         if (!posted)
-            emptyTables(db, {QStringLiteral("ANALYSIS_SAMPLES"), QStringLiteral("ANALYSIS_SAMPLE_BASE")});
+            emptySampleTables(db);
     });
     // Every parameter's readings, each read on its own in time order; a
     // parameter without rows in the range takes no part.

@@ -320,11 +320,10 @@ bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locatio
                  const QDateTime& start, const QDateTime& end, qint16 pollingRate, const SubmitBatchHooks& hooks)
 {
     bool result = false;
-    std::unique_ptr<JobGuard> guard;
-    std::unique_ptr<DatabaseLock> lock;
+    std::optional<HeldJob> job;
     if (requireConnection(ctx, kSubmitBatchTitle)
-        && (guard = takeJobGuard(ctx.db(), QStringLiteral("A batch execution"), ctx.dialogs, kSubmitBatchTitle))
-        && (lock = takeDatabaseLock(ctx.db(), DatabaseLockKind::Execution, ctx.dialogs, kSubmitBatchTitle))) {
+        && (job = takeJob(ctx.db(), QStringLiteral("A batch execution"), DatabaseLockKind::Execution, ctx.dialogs,
+                          kSubmitBatchTitle))) {
         ctx.batchExecuting = true;
         ctx.currentBatchId = batchId;
         Runner runner(ctx, batchId, locationId, configurationId, start, end, pollingRate, hooks);

@@ -140,16 +140,15 @@ void PostBaselineFromTree(AppContext& ctx, const QString& nodeText, bool withEve
     Dialogs& dialogs = ctx.dialogs;
     const QString title = withEvents ? kPostEventTitle : kPostBaselineTitle;
     const QString text = nodeText.trimmed();
-    std::unique_ptr<JobGuard> guard;
-    std::unique_ptr<DatabaseLock> lock;
+    std::optional<HeldJob> job;
     if (ctx.batchExecuting) {
         // The working samples belong to the executing batch until it ends.
         dialogs.info(QStringLiteral("A batch is being executed.  Try again when it has finished."), title);
     } else if (IsRootOrEmptyNodeText(text)) {
         dialogs.info(QStringLiteral("Select a Run ID and try again."), title);
     } else if (requireConnection(ctx, title)
-               && (guard = takeJobGuard(ctx.db(), QStringLiteral("A posting from the Tool Bag"), dialogs, title))
-               && (lock = takeDatabaseLock(ctx.db(), DatabaseLockKind::Execution, dialogs, title))) {
+               && (job = takeJob(ctx.db(), QStringLiteral("A posting from the Tool Bag"), DatabaseLockKind::Execution,
+                                 dialogs, title))) {
         SetMousePointer(MousePointer::Hourglass);
         QString error;
         std::optional<RunToPost> run = readRunToPost(ctx.db(), text, error);

@@ -282,11 +282,9 @@ bool ImportBaselineData(AppContext& ctx, ImportHost& page, const QString& path, 
     yieldEvents();
     // The staging tables are the database's, the loader files the program
     // folder's: one import at a time on each.
-    const auto guard = takeJobGuard(ctx.db(), QStringLiteral("A baseline import"), ctx.dialogs, kTitle);
-    if (!guard)
-        return false;
-    const auto lock = takeDatabaseLock(ctx.db(), DatabaseLockKind::BaselineImport, ctx.dialogs, kTitle);
-    if (!lock)
+    const auto job =
+        takeJob(ctx.db(), QStringLiteral("A baseline import"), DatabaseLockKind::BaselineImport, ctx.dialogs, kTitle);
+    if (!job)
         return false;
     const FileLock loaderFiles(folderOf(ctx) + QStringLiteral("/loader.lock"));
     if (!loaderFiles.isHeld()) {

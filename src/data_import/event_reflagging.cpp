@@ -34,11 +34,9 @@ bool FlagEventsInResultsArchive(AppContext& ctx, QLabel* status, const QString& 
         return false;
     }
     Database& db = ctx.db();
-    const auto guard = takeJobGuard(db, QStringLiteral("A re-flagging of archived results"), ctx.dialogs, kTitle);
-    if (!guard)
-        return false;
-    const auto lock = takeDatabaseLock(db, DatabaseLockKind::Execution, ctx.dialogs, kTitle);
-    if (!lock)
+    const auto job = takeJob(db, QStringLiteral("A re-flagging of archived results"), DatabaseLockKind::Execution,
+                             ctx.dialogs, kTitle);
+    if (!job)
         return false;
     QString locationId;
     int pollingInterval = 0;

@@ -221,12 +221,9 @@ void ExportQueryCommand(AppContext& ctx, ExportManagerPage& page)
     const bool twelveHour = format == Answer::Yes;
     if (analysed == Answer::Yes) {
         // The postings write the live sample tables that an execution works on.
-        const auto guard =
-            takeJobGuard(ctx.db(), QStringLiteral("An export of results and sample data"), ctx.dialogs, title);
-        if (!guard)
-            return;
-        const auto lock = takeDatabaseLock(ctx.db(), DatabaseLockKind::Execution, ctx.dialogs, title);
-        if (!lock)
+        const auto job = takeJob(ctx.db(), QStringLiteral("An export of results and sample data"),
+                                 DatabaseLockKind::Execution, ctx.dialogs, title);
+        if (!job)
             return;
         // The postings let window events run: nothing else on the page may start meanwhile.
         QList<QWidget*> disabled;

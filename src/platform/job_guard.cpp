@@ -44,4 +44,13 @@ std::unique_ptr<JobGuard> takeJobGuard(Database& db, const QString& job, Dialogs
     return nullptr;
 }
 
+std::optional<HeldJob> takeJob(Database& db, const QString& job, DatabaseLockKind kind, Dialogs& dialogs,
+                               const QString& title)
+{
+    HeldJob held{takeJobGuard(db, job, dialogs, title), nullptr};
+    if (!held.guard || !(held.lock = takeDatabaseLock(db, kind, dialogs, title)))
+        return std::nullopt;
+    return held;
+}
+
 } // namespace vestra

@@ -12,8 +12,11 @@
 //   Database::runningJob() first and refuses with a box naming the job.
 // The job's own code (the same yield depth as its entry) is not affected.
 
+#include "platform/database_lock.h"
+
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace vestra {
 
@@ -47,5 +50,17 @@ private:
 // Takes the guard for the caller's scope; when refused, shows the refusal in an
 // information box titled `title` and returns nothing.
 std::unique_ptr<JobGuard> takeJobGuard(Database& db, const QString& job, Dialogs& dialogs, const QString& title);
+
+// What a job holds while it runs: the guard of its connection, then the lock
+// of its kind on the database (released in the reverse order).
+struct HeldJob {
+    std::unique_ptr<JobGuard> guard;
+    std::unique_ptr<DatabaseLock> lock;
+};
+
+// Takes both for the caller's scope; when either is refused, shows the refusal
+// in an information box titled `title` and returns nothing.
+std::optional<HeldJob> takeJob(Database& db, const QString& job, DatabaseLockKind kind, Dialogs& dialogs,
+                               const QString& title);
 
 } // namespace vestra
