@@ -121,7 +121,6 @@ bool ExportAlerts(AppContext& ctx, ExportProgress& progress, QTreeWidget& tree, 
     ExportFile file;
     const auto fail = [&](const QString& text) {
         ctx.dialogs.info(text, kTitle);
-        file.close();
         return false;
     };
     if (!file.open(path))
@@ -183,11 +182,9 @@ bool ExportAlerts(AppContext& ctx, ExportProgress& progress, QTreeWidget& tree, 
     });
     if (!error.isEmpty())
         return fail(error);
-    if (!visited) {
-        file.close();
+    if (!visited)
         return false;
-    }
-    if (!file.close())
+    if (!file.commit())
         return fail(file.errorString());
     if (!found) {
         ctx.dialogs.info(QStringLiteral("No results found!"), kTitle);

@@ -19,7 +19,8 @@ inline constexpr double kAlertStatusThreshold = -1;
 // than AlarmBuffer non-alerting steps. Baseline runs list every alert with a
 // comment from the event label of its first step; event runs only alerts
 // that begin inside the event. Unticks every ticked node it visits. False when
-// no ticked node had results, on a cancel, or after an error.
+// no ticked node had results, on a cancel, or after an error; a cancel or an
+// error leaves no part of the file (one of that name stays as it was).
 bool ExportAlerts(AppContext& ctx, ExportProgress& progress, QTreeWidget& tree, const QString& path,
                   double threshold, bool twelveHour);
 

@@ -119,7 +119,10 @@ bool ExportRunDataWithSamples(AppContext& ctx, ExportProgress& progress, QTreeWi
                             {archiveId})
                 || !count.next())
                 return fail(db.lastError().text);
-            if (count.value(0).toLongLong() == 0)
+            const qint64 archived = count.value(0).toLongLong();
+            // No statement stays open while the postings let window events run.
+            count.finish();
+            if (archived == 0)
                 return fail(QStringLiteral("No results archived."));
             if (!emptyTable(db, QStringLiteral("ANALYSIS_SAMPLES")))
                 return fail(db.lastError().text);
@@ -142,6 +145,7 @@ bool ExportRunDataWithSamples(AppContext& ctx, ExportProgress& progress, QTreeWi
                     || !base.next())
                     return fail(db.lastError().text);
                 const QString baseRun = base.text(0);
+                base.finish();
                 bool baselineReady = false;
                 if (!prepared.isEmpty() && baseRun == prepared) {
                     Transaction tx(db);

@@ -17,27 +17,6 @@ QString csvField(const QString& value, bool quoted)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-bool ExportFile::open(const QString& path)
-{
-    m_file.setFileName(path);
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-}
-
-bool ExportFile::writeLine(const QString& line)
-{
-    const QByteArray bytes = line.toUtf8() + "\r\n";
-    return m_file.write(bytes) == bytes.size();
-}
-
-bool ExportFile::close()
-{
-    if (!m_file.isOpen())
-        return true;
-    const bool flushed = m_file.flush();
-    m_file.close();
-    return flushed && m_file.error() == QFileDevice::NoError;
-}
-
 ExportProgress::ExportProgress(QProgressBar* bar, QPushButton* cancel) : m_bar(bar), m_cancel(cancel) {}
 
 void ExportProgress::start(int maximum)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFile>
+#include "foundation/whole_file.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -17,17 +18,18 @@ struct AppContext;
 QString csvField(const QString& value, bool quoted = false);
 
 // An export file: UTF-8 text, each line ended by carriage return and line
-// feed. Opening replaces a file of the same name; what was written before a
-// failure stays.
+// feed, written whole or not at all (WholeFile): it takes its name, replacing
+// a file of that name, only when commit() has written and closed all of it.
 class ExportFile {
 public:
-    bool open(const QString& path);
-    bool writeLine(const QString& line);
-    bool close();
+    bool open(const QString& path) { return m_file.open(path); }
+    bool writeLine(const QString& line) { return m_file.write(line.toUtf8() + "\r\n"); }
+    bool commit() { return m_file.commit(); }
+    // What failed: the file's name and the system's text.
     QString errorString() const { return m_file.errorString(); }
 
 private:
-    QFile m_file;
+    WholeFile m_file;
 };
 
 // The page's progress bar and "&Cancel Export" button as the exports drive

@@ -112,7 +112,7 @@ bool writeRunResults(AppContext& ctx, ExportProgress& progress, const QString& f
         ok = file.writeLine(lines[i]);
         progress.step();
     }
-    ok = ok && file.close();
+    ok = ok && file.commit();
     if (!ok)
         ctx.dialogs.info(file.errorString(), title);
     return ok;
@@ -214,14 +214,18 @@ bool ExportRunDataWithResults(AppContext& ctx, ExportProgress& progress, const Q
                 return Outcome::Failed;
             }
         }
-        if (!file.close()) {
+        if (!file.commit()) {
             error = file.errorString();
             return Outcome::Failed;
         }
         return Outcome::Written;
     };
-    const Outcome outcome = write();
-    file.close();
+    Outcome outcome = write();
+    // A run without data leaves its file empty.
+    if (outcome == Outcome::NoData && !file.commit()) {
+        error = file.errorString();
+        outcome = Outcome::Failed;
+    }
     switch (outcome) {
     case Outcome::Written:
         return true;

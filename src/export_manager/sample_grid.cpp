@@ -6,6 +6,7 @@
 #include "platform/event_yield.h"
 #include "platform/mouse_pointer.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMap>
 #include <vector>
@@ -29,7 +30,6 @@ bool ExportSamples(AppContext& ctx, const QString& path, const QString& interval
     ExportFile file;
     const auto fail = [&](const QString& text) {
         ctx.dialogs.info(text, title);
-        file.close();
         return false;
     };
     QFile::remove(path);
@@ -68,8 +68,12 @@ bool ExportSamples(AppContext& ctx, const QString& path, const QString& interval
     std::vector<GridSample> rows;
     while (samples.next())
         rows.push_back({formatDate(samples.dateTime(0), DateMask::DateTimeAmPm), samples.text(1), samples.text(2)});
-    if (rows.empty())
+    if (rows.empty()) {
+        // Without samples the grid is its header alone.
+        if (!file.commit())
+            return fail(file.errorString());
         return fail(QStringLiteral("No Sample Data!"));
+    }
 
     QString label = firstLabel;
     std::optional<qint16> minutes;
@@ -100,7 +104,7 @@ bool ExportSamples(AppContext& ctx, const QString& path, const QString& interval
             return fail(file.errorString());
         yieldEvents();
     }
-    if (!file.close())
+    if (!file.commit())
         return fail(file.errorString());
     ctx.dialogs.plain(QStringLiteral("DONE"));
     return true;

@@ -3,6 +3,7 @@
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
 #include "foundation/utilities.h"
+#include "foundation/whole_file.h"
 #include "performance_analysis/report_progress.h"
 #include "performance_analysis/report_rows.h"
 #include "performance_analysis/report_sweep.h"
@@ -11,7 +12,6 @@
 #include "platform/mouse_pointer.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 
 namespace vestra {
 
@@ -82,8 +82,8 @@ bool runReport(AppContext& ctx, ReportProgress& progress, const QStringList& bas
     }
     // The chosen file is replaced when the report is complete, not before: a
     // report that stops leaves the file that was there.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    WholeFile file;
+    if (!file.open(path))
         throw ReportFailure(file.errorString());
 
     ReportRows rows(kind);
@@ -148,7 +148,7 @@ bool runReport(AppContext& ctx, ReportProgress& progress, const QStringList& bas
 
         const QStringList lines = reportLines(rows, basicAnswer);
         const QByteArray text = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
-        if (file.write(text) != text.size() || !file.commit())
+        if (!file.write(text) || !file.commit())
             throw ReportError{file.errorString()};
     } catch (const ReportError& error) {
         dialogs.info(error.text, setpoint ? QStringLiteral("Setpoint sensitivity Export")

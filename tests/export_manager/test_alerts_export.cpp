@@ -3,7 +3,9 @@
 #include "export_fixture.h"
 #include "foundation/text_format.h"
 #include "support/real_file_dialogs.h"
+#include "support/write_limit.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace vestra;
@@ -212,6 +214,31 @@ private slots:
         QVERIFY(!ExportAlerts(lib.ctx, progress, tree, path, 0.25, false));
         QCOMPARE(lib.dialogs.messages(), QStringList{"No results found!"});
         QCOMPARE(fileBytes(path), crlfLines({"Threshold=0.25", "Alert Time Window=5", kHead3}));
+    }
+
+    // A disk that fills up under the alerts file: the box names the file and
+    // gives the system's text; no part of the file is left.
+    void fullDiskLeavesNoFile()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        QVERIFY(addBatch(lib.db, "B1") && seedRun(lib.db, "1", true, "ANANANANANANA", "0000000000000"));
+        QTreeWidget tree;
+        LoadTreeView2(lib.ctx, tree);
+        setTicked(findNode(tree, "1-Baseline"), true);
+        const QString folder = lib.dir->filePath("out");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/alerts.csv";
+        ExportProgress progress;
+        bool written = true;
+        {
+            const WriteLimit limit(100);
+            QVERIFY(limit.isSet());
+            written = ExportAlerts(lib.ctx, progress, tree, path, -1, true);
+        }
+        QVERIFY(!written);
+        QCOMPARE(lib.dialogs.messages(), QStringList{"Could not write " + path + ": File too large"});
+        QCOMPARE(lib.dialogs.entries().first().title, QStringLiteral("Alerts Export"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };
 

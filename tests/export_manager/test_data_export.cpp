@@ -5,7 +5,9 @@
 #include "foundation/oracle_connect.h"
 #include "platform/database_lock.h"
 #include "platform/event_yield.h"
+#include "platform/job_guard.h"
 #include "support/lock_holder.h"
+#include "support/window_statements.h"
 
 #include <QDir>
 #include <QProgressBar>
@@ -100,6 +102,41 @@ private slots:
         QCOMPARE(lines.size(), 4); // header, 06:00 and 07:00 am, and the end
         QVERIFY(lines[1].startsWith("\"03/07/2010 06:00 am\","));
         QCOMPARE(tickedTexts(tree), QStringList());
+    }
+
+    void windowStatementsAtEveryYield_data() { addEngineRows(); }
+    // The postings let window events run while the export holds its job: what
+    // a window reads and writes meanwhile leaves every file as a lone export
+    // writes it.
+    void windowStatementsAtEveryYield()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(seed(lib.db));
+        QTreeWidget tree;
+        const auto exportAll = [&](const QString& folder) {
+            LoadTreeView2(lib.ctx, tree);
+            for (QTreeWidgetItem* node : treeNodes(tree))
+                setTicked(node, true);
+            const auto job = takeJob(lib.db, "An export of results and sample data", DatabaseLockKind::Execution,
+                                     lib.dialogs, "Export");
+            CountedPostings counted;
+            ExportProgress progress;
+            return job && ExportRunDataWithSamples(lib.ctx, progress, tree, folder, true, true, counted.postings());
+        };
+        const QString alone = lib.dir->filePath("alone");
+        QVERIFY(exportAll(alone));
+        const QString withWindow = lib.dir->filePath("window");
+        {
+            WindowStatements window(lib.db);
+            QVERIFY(exportAll(withWindow));
+            QVERIFY(window.yields > 0);
+        }
+        QCOMPARE(lib.dialogs.messages(), QStringList());
+        QCOMPARE(filesIn(withWindow), filesIn(alone));
+        QCOMPARE(filesIn(alone).size(), 3);
+        for (const QString& name : filesIn(alone))
+            QCOMPARE(fileBytes(withWindow + "/" + name), fileBytes(alone + "/" + name));
     }
 
     void aFailedSimulationKeepsItsTick()

@@ -1,6 +1,8 @@
 #include "export_manager/delete_results.h"
 #include "export_fixture.h"
 #include "platform/database_lock.h"
+#include "platform/event_yield.h"
+#include "platform/job_guard.h"
 #include "support/lock_holder.h"
 
 #include <QTest>
@@ -77,8 +79,54 @@ private slots:
         LoadTreeView2(lib.ctx, tree);
         setTicked(findNode(tree, "B1"), true); // a batch ticked from code: no run
         DeleteTickedResults(lib.ctx, tree);
-        QCOMPARE(lib.dialogs.messages(), QStringList{"results deleted successfully"});
+        QCOMPARE(lib.dialogs.messages(), QStringList{kNothingDeletedText});
         QCOMPARE(runsWithRows(lib.db, "Analysis_Results_Archive").size(), 3);
+    }
+
+    void nothingLeftToDeleteIsNoSuccess_data() { addEngineRows(); }
+    // The tree still lists runs whose results are gone until it is rebuilt:
+    // deleting them again deletes nothing and says so.
+    void nothingLeftToDeleteIsNoSuccess()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(seed(lib.db));
+        QTreeWidget tree;
+        LoadTreeView2(lib.ctx, tree);
+        setTicked(findNode(tree, eventRun("2")), true);
+        lib.dialogs.answer(Answer::Yes);
+        DeleteTickedResults(lib.ctx, tree);
+        QCOMPARE(lib.dialogs.messages().last(), QStringLiteral("results deleted successfully"));
+
+        lib.dialogs.answer(Answer::Yes);
+        DeleteTickedResults(lib.ctx, tree);
+        QCOMPARE(lib.dialogs.messages().last(), kNothingDeletedText);
+        QCOMPARE(lib.dialogs.entries().last().title, QStringLiteral("Delete Results"));
+        QCOMPARE(runsWithRows(lib.db, "Analysis_Results_Archive"), QStringList({"1", "3"}));
+    }
+
+    void refusedDuringThisProgramsExecution_data() { addEngineRows(); }
+    // Alt+D in the window events that this program's own execution lets run:
+    // the refusal names that execution, and nothing is deleted.
+    void refusedDuringThisProgramsExecution()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(seed(lib.db));
+        QTreeWidget tree;
+        LoadTreeView2(lib.ctx, tree);
+        setTicked(findNode(tree, eventRun("2")), true);
+        const auto execution = takeJob(lib.db, "A batch execution", DatabaseLockKind::Execution, lib.dialogs, "Submit");
+        QVERIFY(execution);
+        lib.dialogs.answer(Answer::Yes);
+        const YieldHook previous = setYieldHook([&] { DeleteTickedResults(lib.ctx, tree); });
+        yieldEvents();
+        setYieldHook(previous);
+
+        QCOMPARE(lib.dialogs.messages(), (QStringList{"Delete the archived results of 1 ticked run(s)?",
+                                                      jobRunningText("A batch execution")}));
+        QCOMPARE(lib.dialogs.entries().last().title, QStringLiteral("Delete Results"));
+        QCOMPARE(runsWithRows(lib.db, "Analysis_Results_Archive"), QStringList({"1", "2", "3"}));
     }
 
     void refusedWhileAnotherProgramExecutes_data() { addEngineRows(); }

@@ -1,8 +1,10 @@
 #include "export_manager/export_file.h"
 #include "export_manager/run_files.h"
 #include "export_fixture.h"
+#include "support/write_limit.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -207,6 +209,49 @@ private slots:
             QCOMPARE(fileBytes(folder + "/" + names[i]),
                      crlfLines({"TIME_STEP,ANALYSIS_COMMENTS,ALARM_STATUS,ALARM_LEVEL,CONTRIBUTING_PARAMETERS",
                                 QStringLiteral("03/07/2010 01:10,\"\",%1,,\"\"").arg(i)}));
+    }
+
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("withData");
+        for (Engine engine : engines()) {
+            QTest::addRow("results %s", qPrintable(engineName(engine))) << engine << false;
+            QTest::addRow("data with results %s", qPrintable(engineName(engine))) << engine << true;
+        }
+    }
+    // A disk that fills up under a run's file: the box names the file and gives
+    // the system's text; the file of that name from before stays as it was and
+    // no part of the new one is left.
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, withData);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(seed(lib.db));
+        QTreeWidget tree;
+        LoadTreeView2(lib.ctx, tree);
+        setTicked(findNode(tree, eventRun("5")), true);
+        const QString folder = lib.dir->filePath("out");
+        const QString path = folder + (withData ? "/Run_5_DataWithResults.csv" : "/Run_5_Results.csv");
+        QVERIFY(QDir().mkpath(folder));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\r\n") == 5);
+        old.close();
+        ExportProgress progress;
+        bool written = true;
+        {
+            const WriteLimit limit(100);
+            QVERIFY(limit.isSet());
+            written = withData ? ExportRunDataWithResults(lib.ctx, progress, folder, "5", true, true, false)
+                               : ExportRunResults(lib.ctx, progress, tree, folder, true, true);
+        }
+        QVERIFY(!written);
+        const QString failure = "Could not write " + path + ": File too large";
+        QCOMPARE(lib.dialogs.messages(), QStringList{withData ? failure + " Run ID: 5" : failure});
+        QCOMPARE(lib.dialogs.entries().first().title, QStringLiteral("Data Export"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+        QCOMPARE(fileBytes(path), QByteArray("old\r\n"));
     }
 
     void runResultsStopOnCancel()

@@ -1,6 +1,9 @@
 #include "export_manager/sample_grid.h"
 #include "export_fixture.h"
+#include "support/window_statements.h"
+#include "support/write_limit.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 
@@ -73,17 +76,19 @@ private slots:
     {
         QTest::addColumn<bool>("empty");
         QTest::addColumn<QString>("interval");
+        QTest::addColumn<int>("sizeLimit"); // 0: none
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QStringList>("lines");
-        QTest::newRow("no data") << true << "5" << "No Sample Data!" << QStringList{"TIME_STEP"};
+        QTest::addColumn<QStringList>("lines"); // none: no file is left
+        QTest::newRow("no data") << true << "5" << 0 << "No Sample Data!" << QStringList{"TIME_STEP"};
         QTest::newRow("interval not a number")
-            << false << "five" << "The interval must be a whole number of minutes: \"five\"."
-            << QStringList{"TIME_STEP,P_CL,P_PH,P_Q"};
+            << false << "five" << 0 << "The interval must be a whole number of minutes: \"five\"." << QStringList();
+        QTest::newRow("full disk") << false << "5" << 40 << "Could not write %1: File too large" << QStringList();
     }
     void failures()
     {
         QFETCH(bool, empty);
         QFETCH(QString, interval);
+        QFETCH(int, sizeLimit);
         QFETCH(QString, message);
         QFETCH(QStringList, lines);
         OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
@@ -91,10 +96,39 @@ private slots:
         if (empty)
             QVERIFY(lib.db.exec("DELETE FROM Baseline_Data"));
         const QString path = lib.dir->filePath("grid.csv");
-        QVERIFY(!ExportSamples(lib.ctx, path, interval));
-        QCOMPARE(lib.dialogs.messages(), QStringList{message});
+        bool written = true;
+        {
+            std::optional<WriteLimit> limit;
+            if (sizeLimit > 0)
+                QVERIFY(limit.emplace(sizeLimit).isSet());
+            written = ExportSamples(lib.ctx, path, interval);
+        }
+        QVERIFY(!written);
+        QCOMPARE(lib.dialogs.messages(), QStringList{message.contains("%1") ? message.arg(path) : message});
         QCOMPARE(lib.dialogs.entries().first().title, QStringLiteral("ExportSamples"));
-        QCOMPARE(fileBytes(path), crlfLines(lines));
+        QCOMPARE(fileBytes(path), lines.isEmpty() ? QByteArray("<missing>") : crlfLines(lines));
+        QCOMPARE(QDir(lib.dir->path()).entryList({"grid*"}, QDir::Files | QDir::Hidden),
+                 lines.isEmpty() ? QStringList() : QStringList{"grid.csv"});
+    }
+
+    void windowStatementsAtEveryYield_data() { addEngineRows(); }
+    // The grid lets window events run after every row and line: what a window
+    // reads and writes meanwhile leaves the file as a lone export writes it.
+    void windowStatementsAtEveryYield()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(seedGrid(lib.db));
+        const QString path = lib.dir->filePath("grid.csv");
+        QVERIFY(ExportSamples(lib.ctx, path, "5"));
+        const QByteArray alone = fileBytes(path);
+        {
+            WindowStatements window(lib.db);
+            QVERIFY(ExportSamples(lib.ctx, path, "5"));
+            QVERIFY(window.yields >= 6);
+        }
+        QCOMPARE(lib.dialogs.messages(), QStringList({"DONE", "DONE"}));
+        QCOMPARE(fileBytes(path), alone);
     }
 };
 

@@ -3,7 +3,11 @@
 #include "performance_analysis/run_lists.h"
 #include "platform/event_yield.h"
 #include "report_fixture.h"
+#include "support/window_statements.h"
+#include "support/write_limit.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace vestra;
@@ -523,6 +527,8 @@ private slots:
                                                                      << "Setpoint sensitivity Export";
             QTest::newRow(qPrintable(n + "cancel")) << e << "cancel" << "" << "";
             QTest::newRow(qPrintable(n + "dialog cancelled")) << e << "no file" << "" << "";
+            QTest::newRow(qPrintable(n + "full disk")) << e << "full disk" << "Could not write %1: File too large"
+                                                       << "AnalysisReportingExport()";
         });
     }
     void stops()
@@ -555,15 +561,48 @@ private slots:
         });
         if (stop != "no file")
             fx.dialogs.reply(fx.path);
+        std::optional<test::WriteLimit> limit;
+        if (stop == "full disk")
+            QVERIFY(limit.emplace(64).isSet());
         const bool ok = stop.startsWith(QLatin1String("setpoint"))
             ? SetpointSensitivityExport(fx.ctx, fx.progress, runs, {}, 7, 6, false)
             : AnalysisReportingExport(fx.ctx, fx.progress, runs, {}, 7, 7);
+        limit.reset();
         setYieldHook(previous);
         QVERIFY(!ok);
+        if (message.contains("%1"))
+            message = message.arg(fx.path);
         QCOMPARE(fx.dialogs.messages(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!title.isEmpty())
             QCOMPARE(fx.dialogs.entries().last().title, title);
         QCOMPARE(fx.fileBytes(), QByteArray("old\r\n"));
+        QCOMPARE(QDir(fx.dir->path()).entryList({"report*"}, QDir::Files | QDir::Hidden), QStringList{"report.csv"});
+    }
+
+    void windowStatementsAtEveryYield_data() { test::addEngineRows(); }
+    // The report lets window events run all along: what a window reads and
+    // writes meanwhile leaves the report as a lone run writes it.
+    void windowStatementsAtEveryYield()
+    {
+        QFETCH(Engine, engine);
+        OPEN_REPORT_FIXTURE(fx, engine);
+        QVERIFY(simulated(fx, {{"2", "N0 N1 A1 A1 A1 N0", "CN", "001110", {"", "", "P_A", "P_A,P_C", "P_B"}},
+                               {"3", "N0 N1 N1 A1 A1 N0"}},
+                          "N0 A0 N1 A1 N-1 N0"));
+        fx.ctx.settings.ThresholdMinimum = 0;
+        fx.ctx.settings.ThresholdMaximum = 1;
+        fx.ctx.settings.ThresholdIncrement = 0.25;
+        QVERIFY(report(fx, {"2", "3"}, 6, 7));
+        const QByteArray alone = fx.fileBytes();
+        {
+            test::WindowStatements window(fx.db);
+            QVERIFY(report(fx, {"2", "3"}, 6, 7));
+            QVERIFY(window.yields > 20);
+        }
+        QCOMPARE(fx.fileBytes(), alone);
+        const QStringList messages = fx.dialogs.messages();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.filter(QRegularExpression("^export Complete on ")), messages);
     }
 
     void getBaselineId_data() { test::addEngineRows(); }

@@ -1,0 +1,68 @@
+#include "foundation/whole_file.h"
+
+#include <QDir>
+
+namespace vestra {
+
+namespace {
+
+constexpr qsizetype kBufferSize = 64 * 1024;
+
+} // namespace
+
+bool WholeFile::open(const QString& path)
+{
+    m_file.setFileName(path);
+    m_buffer.clear();
+    m_error.clear();
+    // Unbuffered: the writes below see what the system took, which a buffered
+    // device only learns while closing, where QSaveFile does not look.
+    if (m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return true;
+    m_error = m_file.errorString();
+    return false;
+}
+
+bool WholeFile::write(const QByteArray& bytes)
+{
+    if (!m_error.isEmpty())
+        return false;
+    m_buffer += bytes;
+    return m_buffer.size() < kBufferSize || flush();
+}
+
+// A write taken in part is followed by one for the rest, which either goes on
+// or fails with the system's reason.
+bool WholeFile::flush()
+{
+    qsizetype done = 0;
+    while (done < m_buffer.size()) {
+        const qint64 written = m_file.write(m_buffer.constData() + done, m_buffer.size() - done);
+        if (written <= 0) {
+            m_error = m_file.errorString();
+            return false;
+        }
+        done += qsizetype(written);
+    }
+    m_buffer.clear();
+    return true;
+}
+
+bool WholeFile::commit()
+{
+    if (!m_error.isEmpty() || !m_file.isOpen())
+        return false;
+    if (!flush())
+        return false;
+    if (m_file.commit())
+        return true;
+    m_error = m_file.errorString();
+    return false;
+}
+
+QString WholeFile::errorString() const
+{
+    return QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(m_file.fileName()), m_error);
+}
+
+} // namespace vestra
