@@ -210,12 +210,19 @@ void ComponentMain::RunExportJob()
     for (const auto& kind : perLocation) {
         if (m_job.ExportType != QLatin1String(kind.exportType))
             continue;
-        for (const QString& location : std::as_const(m_job.locations)) {
-            if (kind.routine(location))
-                raise(QString::fromLatin1(kind.successText), StatusKind::Success);
-            else
-                raise(m_module.lastError + QStringLiteral(" Location is: ") + location, StatusKind::Failure);
-        }
+        // The working tables hold one whole run only while no execution or
+        // posting rewrites them: a file holds all of it or is not written.
+        const bool ran = underExecutionLock(m_module, [&] {
+            for (const QString& location : std::as_const(m_job.locations)) {
+                if (kind.routine(location))
+                    raise(QString::fromLatin1(kind.successText), StatusKind::Success);
+                else
+                    raise(m_module.lastError + QStringLiteral(" Location is: ") + location, StatusKind::Failure);
+            }
+            return true;
+        });
+        if (!ran)
+            raise(m_module.lastError, StatusKind::Failure);
     }
 
     const auto report = [&](bool ok, const QString& successText) {
@@ -225,8 +232,11 @@ void ComponentMain::RunExportJob()
             raise(m_module.lastError, StatusKind::Failure);
     };
     if (m_job.ExportType == QLatin1String("ANALYSIS"))
-        report(exportcomponent::ExportAnalysisReport(e, m_job.Dirname, m_job.locations, m_job.StartDate,
-                                                     m_job.EndDate),
+        report(underExecutionLock(m_module,
+                                  [&] {
+                                      return exportcomponent::ExportAnalysisReport(e, m_job.Dirname, m_job.locations,
+                                                                                   m_job.StartDate, m_job.EndDate);
+                                  }),
                QStringLiteral("Analysis Report exported.  Filename = Analysis_<end date>.csv"));
     else if (m_job.ExportType == kExportKind)
         report(underExecutionLock(m_module,
@@ -252,24 +262,30 @@ bool ComponentMain::ExportResultsAndSampleData(const QString& Dirname, const QSt
                                                bool Format12hrDatetime)
 {
     JobEnv e = env();
-    return ready() && exportcomponent::ExportResultsAndSampleData(e, Dirname, LocationID, StartDate, EndDate,
+    return ready() && underExecutionLock(m_module, [&] {
+               return exportcomponent::ExportResultsAndSampleData(e, Dirname, LocationID, StartDate, EndDate,
                                                                   Format12hrDatetime);
+           });
 }
 
 bool ComponentMain::ExportSampleData(const QString& Dirname, const QString& LocationID, const QString& StartDate,
                                      const QString& EndDate, bool Format12hrDatetime)
 {
     JobEnv e = env();
-    return ready() && exportcomponent::ExportSampleData(e, Dirname, LocationID, StartDate, EndDate,
+    return ready() && underExecutionLock(m_module, [&] {
+               return exportcomponent::ExportSampleData(e, Dirname, LocationID, StartDate, EndDate,
                                                         Format12hrDatetime);
+           });
 }
 
 bool ComponentMain::ExportResultsData(const QString& Dirname, const QString& LocationID, const QString& StartDate,
                                       const QString& EndDate, bool Format12hrDatetime)
 {
     JobEnv e = env();
-    return ready() && exportcomponent::ExportResultsData(e, Dirname, LocationID, StartDate, EndDate,
+    return ready() && underExecutionLock(m_module, [&] {
+               return exportcomponent::ExportResultsData(e, Dirname, LocationID, StartDate, EndDate,
                                                          Format12hrDatetime);
+           });
 }
 
 bool ComponentMain::ExportPostedData(const QString& Dirname, const QString& BatchID, bool TimeSeriesFormat,

@@ -10,6 +10,7 @@
 #include "platform/event_yield.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace vestra::exportcomponent {
 
@@ -56,9 +57,20 @@ std::optional<QList<BatchRun>> ReadBatchRuns(ComponentModule& m, const QString& 
 
 bool WriteTextFile(ComponentModule& m, const QString& path, const QString& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toLocal8Bit()) < 0
-        || !file.flush()) {
+    // Written under a temporary name beside the file and renamed once all of it
+    // is out and closed: a full disk leaves no cut file behind (the temporary
+    // one goes with the failure). Unbuffered, so that a write the disk refuses
+    // fails here with the system's text; a short write is written on until it
+    // does (the temporary file's commit would not see a failed final flush).
+    QSaveFile file(path);
+    const QByteArray bytes = text.toLocal8Bit();
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; written && done < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + done, bytes.size() - done);
+        written = count > 0;
+        done += count;
+    }
+    if (!written || !file.commit()) {
         m.lastError = file.errorString() + QStringLiteral(" (") + path + u')';
         return false;
     }

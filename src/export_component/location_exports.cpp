@@ -70,10 +70,13 @@ std::optional<LocationFile> startLocationFile(JobEnv& env, const QString& dirnam
                         outputPath(dirname, FileNameSafe(locationId) + kind + fileDate(endDate) + QStringLiteral(".csv"))};
 }
 
-void countStep(JobEnv& env, int& count)
+// The progress texts of a read of `count` rows, one per hundred, raised once the
+// read has ended: a Status handler may let window events run, and a statement
+// of theirs on the connection would end a read still open.
+void reportSteps(JobEnv& env, qsizetype count)
 {
-    if (++count % 100 == 0)
-        env.status(QString::number(count) + kProcessedText, StatusKind::Progress);
+    for (qsizetype done = 100; done <= count; done += 100)
+        env.status(QString::number(done) + kProcessedText, StatusKind::Progress);
 }
 
 // The parameter types in alarm per time step of a location, in written order.
@@ -114,10 +117,11 @@ bool ExportSampleData(JobEnv& env, const QString& dirname, const QString& locati
     while (q.next()) {
         if (text.isEmpty())
             text = QStringLiteral("PARAMETER_ID,TIME_STEP,SAMPLE_VALUE,SAMPLE_QUALITY") + kCrLf;
-        countStep(env, count);
+        ++count;
         text += q.text(0) + u',' + stepText(q.dateTime(1), twelveHour) + u',' + q.text(2).trimmed() + u','
                 + q.text(3).trimmed() + kCrLf;
     }
+    reportSteps(env, count);
     return writeText(env, path, text);
 }
 
@@ -146,11 +150,12 @@ bool ExportResultsData(JobEnv& env, const QString& dirname, const QString& locat
             text = QStringLiteral("TIME_STEP,ANALYSIS_COMMENTS,DETECTION_INDICATOR,DETECTION_PROBABILITY,"
                                   "CONTRIBUTING_PARAMETERS")
                    + kCrLf;
-        countStep(env, count);
+        ++count;
         const QDateTime time = q.dateTime(0);
         text += stepText(time, twelveHour) + QStringLiteral(",\"") + q.text(1).trimmed() + QStringLiteral("\",")
                 + q.text(2).trimmed() + u',' + q.text(3).trimmed() + u',' + types.value(time).join(u'/') + kCrLf;
     }
+    reportSteps(env, count);
     return writeText(env, path, text);
 }
 
@@ -207,9 +212,8 @@ bool ExportResultsAndSampleData(JobEnv& env, const QString& dirname, const QStri
         text += u',' + it.key();
     text += QStringLiteral(",DETECTION_INDICATOR,DETECTION_PROBABILITY,ANALYSIS_COMMENTS,CONTRIBUTING_PARAMETERS")
             + kCrLf;
-    int count = 0;
+    reportSteps(env, lines.size());
     for (const Line& line : std::as_const(lines)) {
-        countStep(env, count);
         text += u'"' + stepText(line.time, twelveHour) + u'"';
         for (const QString& value : line.values)
             text += u',' + value;
@@ -245,7 +249,7 @@ bool ExportLocationAlerts(JobEnv& env, const QString& dirname, const QString& lo
     int gap = 0;
     QString from, to;
     while (q.next()) {
-        countStep(env, count);
+        ++count;
         const bool alerting = byIndicator ? q.text(1).trimmed() == QLatin1String("1")
                                           : (q.isNull(2) ? 0.0 : q.real(2)) >= threshold;
         const QString step = stepText(q.dateTime(0), twelveHour);
@@ -262,6 +266,7 @@ bool ExportLocationAlerts(JobEnv& env, const QString& dirname, const QString& lo
     }
     if (open)
         text += from + u',' + to + kCrLf;
+    reportSteps(env, count);
     if (count == 0) {
         writeText(env, path, text);
         return env.fail(QStringLiteral("No results available for the selected Location and Date Range."));

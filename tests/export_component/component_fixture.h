@@ -8,8 +8,13 @@
 #include "platform/settings_store.h"
 #include "support/batch_fixture.h"
 
+#include <QFile>
 #include <QLibrary>
 #include <QSettings>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace vestra::test {
 
@@ -68,11 +73,13 @@ public:
     clsMain* create(JobRecord& record)
     {
         clsMain* job = factory();
-        job->setStatusHandler([&record](const QString& text, StatusKind kind) {
+        job->setStatusHandler([this, &record](const QString& text, StatusKind kind) {
             record.texts << text;
             record.kinds << kind;
             if (kind == StatusKind::Done)
                 record.done = true;
+            if (onStatus)
+                onStatus(record);
         });
         job->setNoticeHandler([&record](const QString& text, const QString& title) {
             record.notices << title + QStringLiteral(": ") + text;
@@ -97,7 +104,91 @@ public:
 
     BatchLibrary library;
     exportcomponent::Factory factory = nullptr;
+    // When set, runs in the Status handler of the fixture's objects once the
+    // text is recorded.
+    std::function<void(const JobRecord&)> onStatus;
 };
+
+// A client's window that reads through the component while a job runs: at
+// every pass of the event loop (the job's yields, and the Status handler of
+// the fixture's objects, which lets events run while it lives) a second object
+// runs a statement on the module connection.
+class WindowReads {
+public:
+    explicit WindowReads(ComponentFixture& c) : m_fixture(c), m_object(c.create(m_record))
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, folder = c.folder()] {
+            // A batch without runs: the member reads its runs and writes nothing.
+            if (m_object->ExportPostedDataByTimeNoBase(folder, QStringLiteral("NO SUCH BATCH"), false, false))
+                ++m_ran;
+        });
+        m_timer.start();
+        c.onStatus = [this](const JobRecord& record) {
+            if (record.texts.size() == 1)
+                m_atStart = m_ran;
+            QCoreApplication::processEvents();
+            if (record.done)
+                m_atDone = m_ran;
+        };
+    }
+    ~WindowReads()
+    {
+        m_fixture.onStatus = nullptr;
+        m_timer.stop();
+        m_object->Release();
+    }
+    // The statements that ran between the first Status text of the last job
+    // and its DONE (those refused inside the job's transactions not counted).
+    int duringJob() const { return m_atDone - m_atStart; }
+
+private:
+    ComponentFixture& m_fixture;
+    JobRecord m_record;
+    clsMain* m_object;
+    QTimer m_timer;
+    int m_ran = 0;
+    int m_atStart = -1;
+    int m_atDone = -1;
+};
+
+// A disk that fills at `bytes`: while it lives, no file of this process grows
+// beyond that size (a write past it fails with "File too large" instead of
+// ending the process).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_limit);
+        const rlimit limited{bytes, m_limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_limit);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_limit{};
+    void (*m_signal)(int) = SIG_DFL;
+};
+
+// The names in a folder that start with a file's name: the file and any
+// temporary file written for it.
+inline QStringList namesFor(const QString& folder, const QString& name)
+{
+    return QDir(folder).entryList({name + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
 
 } // namespace vestra::test
 

@@ -87,13 +87,8 @@ private slots:
     void writersLeaveThePasswordOut()
     {
         ComponentFixture c;
-        QVERIFY(c.library.dir->isValid());
-        qputenv("VESTRA_HOME", c.library.dir->filePath(QStringLiteral("home")).toLocal8Bit());
-        qputenv("VESTRA_SETTINGS", c.settingsPath().toLocal8Bit());
+        QVERIFY(withoutDatabase(c));
         c.setSetting(QStringLiteral("Password"), PasswordScramble(QStringLiteral("s3cret")));
-        c.factory = reinterpret_cast<exportcomponent::Factory>(
-            QLibrary(componentLibraryPath()).resolve(exportcomponent::kFactorySymbol));
-        QVERIFY(c.factory);
         JobRecord record;
         clsMain* job = c.create(record);
         job->Export({}, {}, {}, {}, QStringLiteral("NOTHING")); // reads the settings
@@ -120,6 +115,44 @@ private slots:
         QCOMPARE(job->RecordsetToCSV({QStringLiteral("A"), QStringLiteral("B")}, {{1, QVariant()}}),
                  QStringLiteral("A,B\r\n1,\r\n"));
         job->Release();
+    }
+
+    // A disk that fills while a file is written: the member fails with the
+    // system's text, and the file it replaces stays whole.
+    void writerOnAFullDisk()
+    {
+        ComponentFixture c;
+        QVERIFY(withoutDatabase(c));
+        JobRecord record;
+        clsMain* job = c.create(record);
+        job->Export({}, {}, {}, {}, QStringLiteral("NOTHING")); // reads the settings
+        const QString home = c.library.dir->filePath(QStringLiteral("home"));
+        QVERIFY(job->CreateSQLLoaderFile(QStringLiteral("load.ctl"), QStringLiteral("data.csv"), QStringLiteral("T"),
+                                         QStringLiteral("(A)"), 0));
+        const QByteArray whole = fileBytes(QDir(home).filePath(QStringLiteral("load.ctl")));
+        {
+            const FileSizeLimit disk(512);
+            QVERIFY(!job->CreateSQLLoaderFile(QStringLiteral("load.ctl"), QStringLiteral("data.csv"),
+                                              QStringLiteral("T"), QStringLiteral("(%1)").arg(QString(600, u'A')), 0));
+        }
+        QVERIFY2(job->lastErrorText().startsWith(QStringLiteral("File too large (")), qPrintable(job->lastErrorText()));
+        QCOMPARE(namesFor(home, QStringLiteral("load.ctl")), QStringList{QStringLiteral("load.ctl")});
+        QCOMPARE(fileBytes(QDir(home).filePath(QStringLiteral("load.ctl"))), whole);
+        job->Release();
+    }
+
+private:
+    // The component with a settings file and a program folder of the test's
+    // own, and no database.
+    static bool withoutDatabase(ComponentFixture& c)
+    {
+        if (!c.library.dir->isValid())
+            return false;
+        qputenv("VESTRA_HOME", c.library.dir->filePath(QStringLiteral("home")).toLocal8Bit());
+        qputenv("VESTRA_SETTINGS", c.settingsPath().toLocal8Bit());
+        c.factory = reinterpret_cast<exportcomponent::Factory>(
+            QLibrary(componentLibraryPath()).resolve(exportcomponent::kFactorySymbol));
+        return c.factory != nullptr;
     }
 };
 

@@ -1,6 +1,8 @@
 // The per-location jobs, the analysis report and the settings they read.
 
 #include "export_component/dataset_fixture.h"
+#include "platform/database_lock.h"
+#include "support/lock_holder.h"
 
 using namespace vestra;
 using namespace vestra::test;
@@ -24,6 +26,28 @@ bool addResults(Database& db, const QString& location, const QList<int>& alertin
 QString stepText(int step)
 {
     return kFirst.addSecs(step * 300).toString(QStringLiteral("MM/dd/yyyy HH:mm"));
+}
+
+// Samples of L1's two parameters at the given number of steps five minutes
+// apart from kFirst: two rows a step.
+bool addSamples(Database& db, int steps)
+{
+    Transaction tx(db);
+    bool ok = tx.isOpen();
+    for (int step = 0; ok && step < steps; ++step)
+        for (const char* parameter : {"P_CL", "P_PH"})
+            ok = ok && db.exec(QStringLiteral("INSERT INTO Analysis_Samples (Time_Step, Parameter_ID, Sample_Value, "
+                                              "Sample_Quality, Event_Status) VALUES (?, ?, ?, 'Normal', '0')"),
+                               {kFirst.addSecs(step * 300), QString::fromLatin1(parameter), QString::number(step)});
+    return ok && tx.commit();
+}
+
+const QString kSamplesFile = QStringLiteral("L1__Samples_20100307.csv");
+
+JobRecord runSamples(ComponentFixture& c)
+{
+    return c.run(c.folder(), QStringLiteral("'L1'"), QStringLiteral("SAMPLES"), false, false, false, 0, false, false,
+                 QStringLiteral("03/07/2010 12:00 am"), QStringLiteral("03/07/2010 11:59 pm"));
 }
 
 } // namespace
@@ -127,6 +151,83 @@ private slots:
                      (QStringList{QStringLiteral("PARAMETER_ID,TIME_STEP,SAMPLE_VALUE,SAMPLE_QUALITY"),
                                   QString::fromLatin1(parameter) + QLatin1Char(',') + stepText(0)
                                       + QStringLiteral(",1,Normal")}));
+    }
+
+    // The working tables hold one whole run only while no execution or posting
+    // writes them: a job that reads them is refused meanwhile and writes nothing.
+    void jobsRefusedWhileAPostingRuns_data() { addEngineRows(); }
+    void jobsRefusedWhileAPostingRuns()
+    {
+        QFETCH(Engine, engine);
+        OPEN_COMPONENT(c, engine);
+        QVERIFY(addSamples(c.library.db, 3) && addResults(c.library.db, QStringLiteral("L1"), {2}));
+        LockHolder holder = holdLock(typedName(c.library.db), QStringLiteral("execution"));
+        QVERIFY(holder.held());
+        for (const char* kind : {"SAMPLES", "RESULTS", "RESULTS AND SAMPLES", "ALARMS", "ANALYSIS"}) {
+            const JobRecord record = c.run(c.folder(), QStringLiteral("'L1'"), QString::fromLatin1(kind), false, false,
+                                           false, 0.5, false, false, QStringLiteral("03/07/2010 12:00 am"),
+                                           QStringLiteral("03/07/2010 11:59 pm"));
+            QCOMPARE(withoutHolders(record.texts), (QStringList{kExecutionRunningText, QStringLiteral("DONE")}));
+            QCOMPARE(record.kinds.value(0), StatusKind::Failure);
+        }
+        QCOMPARE(QDir(c.folder()).entryList({QStringLiteral("*.csv")}, QDir::Files), QStringList());
+
+        QVERIFY(holder.release());
+        QCOMPARE(runSamples(c).kinds.value(1), StatusKind::Success);
+        QCOMPARE(fileLines(QDir(c.folder()).filePath(kSamplesFile)).size(), 1 + 6);
+    }
+
+    // A client's window reading through the component at every Status text (its
+    // handler lets events run) ends no read of the job: the file is the one the
+    // job writes alone.
+    void windowReadsLeaveTheFileWhole_data() { addEngineRows(); }
+    void windowReadsLeaveTheFileWhole()
+    {
+        QFETCH(Engine, engine);
+        OPEN_COMPONENT(c, engine);
+        QVERIFY(addSamples(c.library.db, 150) && addResults(c.library.db, QStringLiteral("L1"), {1, 2, 5, 9}));
+        const QString samples = QDir(c.folder()).filePath(kSamplesFile);
+        const QString results = QDir(c.folder()).filePath(QStringLiteral("L1__Results_20100307.csv"));
+        QCOMPARE(runSamples(c).kinds.value(4), StatusKind::Success);
+        const QByteArray lone = fileBytes(samples);
+        QCOMPARE(lone.count('\n'), 1 + 300);
+        c.run(c.folder(), QStringLiteral("'L1'"), QStringLiteral("RESULTS"), false, false, false, 0, false, false,
+              QStringLiteral("03/07/2010 12:00 am"), QStringLiteral("03/07/2010 11:59 pm"));
+        const QByteArray loneResults = fileBytes(results);
+        QVERIFY(QFile::remove(samples) && QFile::remove(results));
+
+        const WindowReads window(c);
+        const JobRecord record = runSamples(c);
+        QCOMPARE(record.texts.mid(1, 4), (QStringList{QStringLiteral("100 Timesteps Processed..."),
+                                                       QStringLiteral("200 Timesteps Processed..."),
+                                                       QStringLiteral("300 Timesteps Processed..."),
+                                                       QStringLiteral("Sample Data exported.  Filename(s) = "
+                                                                      "<location_ID> _Samples_<end date>.csv")}));
+        QVERIFY2(window.duringJob() >= 4, qPrintable(QString::number(window.duringJob())));
+        QCOMPARE(fileBytes(samples), lone);
+        c.run(c.folder(), QStringLiteral("'L1'"), QStringLiteral("RESULTS"), false, false, false, 0, false, false,
+              QStringLiteral("03/07/2010 12:00 am"), QStringLiteral("03/07/2010 11:59 pm"));
+        QCOMPARE(fileBytes(results), loneResults);
+    }
+
+    // A disk that fills while the file is written: the job reports the
+    // system's text and leaves neither a cut file nor its temporary one.
+    void fullDiskLeavesNoCutFile_data() { addEngineRows(); }
+    void fullDiskLeavesNoCutFile()
+    {
+        QFETCH(Engine, engine);
+        OPEN_COMPONENT(c, engine);
+        QVERIFY(addSamples(c.library.db, 150));
+        JobRecord record;
+        {
+            const FileSizeLimit disk(4096);
+            record = runSamples(c);
+        }
+        QCOMPARE(record.kinds.value(4), StatusKind::Failure);
+        QVERIFY2(record.texts.value(4).startsWith(QStringLiteral("File too large")), qPrintable(record.texts.value(4)));
+        QVERIFY2(record.texts.value(4).endsWith(QStringLiteral(" Location is: L1")), qPrintable(record.texts.value(4)));
+        QCOMPARE(namesFor(c.folder(), kSamplesFile), QStringList());
+        QCOMPARE(record.texts.value(5), QStringLiteral("DONE"));
     }
 
     void settingsWithTheComponentsOwnRules_data() { addEngineRows(); }

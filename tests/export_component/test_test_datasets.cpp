@@ -88,6 +88,52 @@ private slots:
         QCOMPARE(fileLines(dataset(c, QStringLiteral("9"))).value(7), QStringLiteral("03/07/2010 03:00,0,1.5,Normal,CL"));
     }
 
+    // A client's window reading through the component at every yield of the
+    // export and at every Status text gets no read of the job cut short: each
+    // file is the one the job writes alone.
+    void windowReadsAtEveryYield_data() { addEngineRows(); }
+    void windowReadsAtEveryYield()
+    {
+        QFETCH(Engine, engine);
+        OPEN_COMPONENT(c, engine);
+        QVERIFY(seedDatasetBatch(c.library.db, QStringLiteral("60")));
+        const QStringList runs{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11")};
+        QCOMPARE(c.run(c.folder(), QStringLiteral("B9"), kExport, true, true, true, 0, true).texts.value(3), kSuccess);
+        QList<QByteArray> lone;
+        for (const QString& run : runs) {
+            lone << fileBytes(dataset(c, run));
+            QVERIFY(QFile::remove(dataset(c, run)));
+        }
+        QCOMPARE(lone.value(0).count('\n'), 1 + 72);
+
+        const WindowReads window(c);
+        QCOMPARE(c.run(c.folder(), QStringLiteral("B9"), kExport, true, true, true, 0, true).texts.value(3), kSuccess);
+        QVERIFY2(window.duringJob() >= 4, qPrintable(QString::number(window.duringJob())));
+        for (qsizetype i = 0; i < runs.size(); ++i)
+            QVERIFY2(fileBytes(dataset(c, runs[i])) == lone[i], qPrintable(runs[i]));
+    }
+
+    // A disk that fills while a dataset is written: the export stops with the
+    // system's text and leaves neither a cut file nor its temporary one.
+    void fullDiskLeavesNoCutFile()
+    {
+        // The posting's database must not share the small disk: the server's.
+        if (!postgresConfigured())
+            QSKIP("VESTRA_TEST_PG is not set");
+        OPEN_COMPONENT(c, Engine::PostgreSQL);
+        QVERIFY(seedDatasetBatch(c.library.db));
+        JobRecord record;
+        {
+            const FileSizeLimit disk(1024);
+            record = c.run(c.folder(), QStringLiteral("B9"), kExport, true, true, true, 0, true);
+        }
+        QCOMPARE(record.texts.value(0), QStringLiteral("Exporting Run: 9"));
+        QCOMPARE(record.kinds.value(1), StatusKind::Failure);
+        QVERIFY2(record.texts.value(1).startsWith(QStringLiteral("File too large (")), qPrintable(record.texts.value(1)));
+        QCOMPARE(record.texts.value(2), QStringLiteral("DONE"));
+        QCOMPARE(namesFor(c.folder(), QStringLiteral("Run_")), QStringList());
+    }
+
     void pollingGridAndAFailingEvent_data() { addEngineRows(); }
     void pollingGridAndAFailingEvent()
     {
