@@ -6,11 +6,11 @@
 #include "batch_execution/baseline_posting.h"
 #include "batch_execution/event_simulation.h"
 #include "foundation/text_format.h"
+#include "foundation/whole_file.h"
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace vestra::exportcomponent {
 
@@ -57,21 +57,10 @@ std::optional<QList<BatchRun>> ReadBatchRuns(ComponentModule& m, const QString& 
 
 bool WriteTextFile(ComponentModule& m, const QString& path, const QString& text)
 {
-    // Written under a temporary name beside the file and renamed once all of it
-    // is out and closed: a full disk leaves no cut file behind (the temporary
-    // one goes with the failure). Unbuffered, so that a write the disk refuses
-    // fails here with the system's text; a short write is written on until it
-    // does (the temporary file's commit would not see a failed final flush).
-    QSaveFile file(path);
-    const QByteArray bytes = text.toLocal8Bit();
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qint64 done = 0; written && done < bytes.size();) {
-        const qint64 count = file.write(bytes.constData() + done, bytes.size() - done);
-        written = count > 0;
-        done += count;
-    }
-    if (!written || !file.commit()) {
-        m.lastError = file.errorString() + QStringLiteral(" (") + path + u')';
+    // Whole or not at all: a full disk leaves no cut file behind.
+    WholeFile file;
+    if (!file.open(path) || !file.write(text.toLocal8Bit()) || !file.commit()) {
+        m.lastError = file.errorString();
         return false;
     }
     return true;

@@ -7,14 +7,13 @@
 #include "foundation/settings.h"
 #include "platform/settings_store.h"
 #include "support/batch_fixture.h"
+#include "support/write_limit.h"
 
 #include <QFile>
 #include <QLibrary>
 #include <QSettings>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace vestra::test {
 
@@ -150,31 +149,6 @@ private:
     int m_ran = 0;
     int m_atStart = -1;
     int m_atDone = -1;
-};
-
-// A disk that fills at `bytes`: while it lives, no file of this process grows
-// beyond that size (a write past it fails with "File too large" instead of
-// ending the process).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_limit);
-        const rlimit limited{bytes, m_limit.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_limit);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_limit{};
-    void (*m_signal)(int) = SIG_DFL;
 };
 
 // The names in a folder that start with a file's name: the file and any

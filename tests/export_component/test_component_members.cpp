@@ -131,11 +131,11 @@ private slots:
                                          QStringLiteral("(A)"), 0));
         const QByteArray whole = fileBytes(QDir(home).filePath(QStringLiteral("load.ctl")));
         {
-            const FileSizeLimit disk(512);
+            const WriteLimit disk(512);
             QVERIFY(!job->CreateSQLLoaderFile(QStringLiteral("load.ctl"), QStringLiteral("data.csv"),
                                               QStringLiteral("T"), QStringLiteral("(%1)").arg(QString(600, u'A')), 0));
         }
-        QVERIFY2(job->lastErrorText().startsWith(QStringLiteral("File too large (")), qPrintable(job->lastErrorText()));
+        QVERIFY2(job->lastErrorText().startsWith(QStringLiteral("Could not write ")) && job->lastErrorText().endsWith(QStringLiteral(": File too large")), qPrintable(job->lastErrorText()));
         QCOMPARE(namesFor(home, QStringLiteral("load.ctl")), QStringList{QStringLiteral("load.ctl")});
         QCOMPARE(fileBytes(QDir(home).filePath(QStringLiteral("load.ctl"))), whole);
         job->Release();

@@ -220,11 +220,11 @@ private slots:
         QVERIFY(addSamples(c.library.db, 150));
         JobRecord record;
         {
-            const FileSizeLimit disk(4096);
+            const WriteLimit disk(4096);
             record = runSamples(c);
         }
         QCOMPARE(record.kinds.value(4), StatusKind::Failure);
-        QVERIFY2(record.texts.value(4).startsWith(QStringLiteral("File too large")), qPrintable(record.texts.value(4)));
+        QVERIFY2(record.texts.value(4).startsWith(QStringLiteral("Could not write ")) && record.texts.value(4).contains(QStringLiteral(": File too large")), qPrintable(record.texts.value(4)));
         QVERIFY2(record.texts.value(4).endsWith(QStringLiteral(" Location is: L1")), qPrintable(record.texts.value(4)));
         QCOMPARE(namesFor(c.folder(), kSamplesFile), QStringList());
         QCOMPARE(record.texts.value(5), QStringLiteral("DONE"));

@@ -124,12 +124,12 @@ private slots:
         QVERIFY(seedDatasetBatch(c.library.db));
         JobRecord record;
         {
-            const FileSizeLimit disk(1024);
+            const WriteLimit disk(1024);
             record = c.run(c.folder(), QStringLiteral("B9"), kExport, true, true, true, 0, true);
         }
         QCOMPARE(record.texts.value(0), QStringLiteral("Exporting Run: 9"));
         QCOMPARE(record.kinds.value(1), StatusKind::Failure);
-        QVERIFY2(record.texts.value(1).startsWith(QStringLiteral("File too large (")), qPrintable(record.texts.value(1)));
+        QVERIFY2(record.texts.value(1).startsWith(QStringLiteral("Could not write ")) && record.texts.value(1).endsWith(QStringLiteral(": File too large")), qPrintable(record.texts.value(1)));
         QCOMPARE(record.texts.value(2), QStringLiteral("DONE"));
         QCOMPARE(namesFor(c.folder(), QStringLiteral("Run_")), QStringList());
     }
