@@ -10,8 +10,12 @@ namespace vestra {
 
 namespace {
 
-// What one part may take; the parts grow or shrink towards it.
+// What one part may take; the parts grow or shrink towards it. A part that
+// grew on a fast stretch can meet a slow one (a checkpoint, a busy disk): the
+// largest parts take a few hundredths of a second on a quiet machine.
 constexpr qint64 kPartMs = 40;
+constexpr qint64 kLargestSQLitePart = 16384; // rows
+constexpr qint64 kLargestPostgresPart = 512; // table pages
 // How long TRUNCATE may wait for the lock of a table that another session
 // reads before the table goes in parts instead (its lock request would also
 // hold up every other session's access to the table meanwhile).
@@ -63,7 +67,7 @@ bool deleteSQLiteRows(Database& db, const QString& table, const std::function<vo
 {
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 ORDER BY rowid LIMIT ?)")
                             .arg(table);
-    return inParts(db, PartSize(4096, 1 << 20), betweenParts, [&](qint64 rows, bool& more) {
+    return inParts(db, PartSize(4096, kLargestSQLitePart), betweenParts, [&](qint64 rows, bool& more) {
         if (!db.exec(sql, {rows}))
             return false;
         more = db.rowsAffected() == rows;
@@ -97,7 +101,7 @@ bool deletePostgresPages(Database& db, const QString& table, const std::function
     const QString sql =
         QStringLiteral("DELETE FROM %1 WHERE ctid >= CAST(? AS TID) AND ctid < CAST(? AS TID)").arg(table);
     qint64 from = 0;
-    return inParts(db, PartSize(64, 1 << 16), betweenParts, [&](qint64 count, bool& more) {
+    return inParts(db, PartSize(64, kLargestPostgresPart), betweenParts, [&](qint64 count, bool& more) {
         const qint64 to = from + count;
         if (!db.exec(sql, {QStringLiteral("(%1,0)").arg(from), QStringLiteral("(%1,0)").arg(to)}))
             return false;
