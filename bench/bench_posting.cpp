@@ -5,7 +5,9 @@
 // PostgreSQL server when VESTRA_TEST_PG (and its _USER and _PASSWORD) name one.
 // Then, each in a process of its own, a year of them (5,256,000 rows) posted on
 // the 2-minute grid, with the peak memory of that process and the longest
-// stretch the posting went without letting window events run. Run by hand from
+// stretch the posting went without letting window events run: onto empty
+// tables, onto the tables of that posting (which it empties first), and
+// aborted halfway (which empties them again). Run by hand from
 // a Release build:
 //   build-rel/bench/bench_posting [folder for the database file]
 // rows_per_s counts the stored readings the posting works through per second.
@@ -133,35 +135,80 @@ double cpuSeconds()
     return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
+// One posting of the year, timed, with the longest stretch it went without
+// letting window events run (every chance it gives them counts as a yield).
+// With abortAfter above 0 a batch executes and Abort is pressed at the first
+// yield after that many seconds: the posting then fails and empties the tables.
+struct YearPosting {
+    bool posted = false;
+    double seconds = 0;
+    double longestMs = 0;
+    double afterAbortSeconds = 0;
+};
+
+YearPosting postYearOnce(Bench& bench, double abortAfter)
+{
+    YearPosting run;
+    QElapsedTimer timer;
+    qint64 lastYield = 0, longest = 0, abortedAt = -1;
+    const YieldHook previous = setYieldHook([&] {
+        const qint64 now = timer.nsecsElapsed();
+        longest = std::max(longest, now - lastYield);
+        lastYield = now;
+        if (abortAfter > 0 && abortedAt < 0 && now >= qint64(abortAfter * 1e9)) {
+            abortedAt = now;
+            bench.ctx.abortFlag = true;
+        }
+    });
+    bench.ctx.batchExecuting = abortAfter > 0;
+    bench.ctx.abortFlag = false;
+    timer.start();
+    QDateTime start = kFirst, end = kFirst.addDays(kYearDays).addSecs(-60);
+    run.posted = PostBaselineDataByInterval(bench.ctx, "B1", "L1", start, end, false, 2);
+    const qint64 elapsed = timer.nsecsElapsed();
+    setYieldHook(previous);
+    run.seconds = elapsed / 1e9;
+    run.longestMs = std::max(longest, elapsed - lastYield) / 1e6;
+    run.afterAbortSeconds = abortedAt < 0 ? 0 : (elapsed - abortedAt) / 1e9;
+    return run;
+}
+
 // The year, in a process of its own so that its peak memory is its own; on the
-// server when engine is "postgresql". Every chance the posting gives window
-// events to run counts as a yield here.
+// server when engine is "postgresql". Posted onto empty tables, then again onto
+// the rows of that posting, which it removes first, then once more aborted
+// halfway, which removes the rows of the posting before and its own.
 int postYear(const QString& engine, const QString& folder)
 {
     const bool server = engine == QLatin1String("postgresql");
     Bench bench(folder);
     if (!(server ? bench.openPostgres(QStringLiteral("bench_posting_year"), kYearDays) : bench.open(kYearDays)))
         return 1;
-    QElapsedTimer timer;
-    qint64 lastYield = 0, longest = 0;
-    setYieldHook([&] {
-        const qint64 now = timer.nsecsElapsed();
-        longest = std::max(longest, now - lastYield);
-        lastYield = now;
-    });
-    timer.start();
-    QDateTime start = kFirst, end = kFirst.addDays(kYearDays).addSecs(-60);
-    if (!PostBaselineDataByInterval(bench.ctx, "B1", "L1", start, end, false, 2)) {
+    const YearPosting first = postYearOnce(bench, 0);
+    const YearPosting again = first.posted ? postYearOnce(bench, 0) : YearPosting{};
+    if (!again.posted) {
         std::fprintf(stderr, "year posting failed: %s\n", qPrintable(bench.failures()));
         return 1;
     }
-    const qint64 elapsed = timer.nsecsElapsed();
-    longest = std::max(longest, elapsed - lastYield);
+    const YearPosting aborted = postYearOnce(bench, again.seconds / 2);
+    Query left(bench.db);
+    const bool emptied = left.exec("SELECT (SELECT COUNT(*) FROM ANALYSIS_SAMPLES) + "
+                                   "(SELECT COUNT(*) FROM ANALYSIS_SAMPLE_BASE)")
+        && left.next() && left.text(0) == QLatin1String("0");
+    left.finish();
+    if (aborted.posted || !emptied || !bench.failures().isEmpty()) {
+        std::fprintf(stderr, "aborted year posting: posted %d, tables emptied %d, %s\n", int(aborted.posted),
+                     int(emptied), qPrintable(bench.failures()));
+        return 1;
+    }
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     const QByteArray name = server ? QByteArray("posting_year_postgresql") : QByteArray("posting_year");
-    std::printf("%s_s: %.3f\n", name.constData(), elapsed / 1e9);
-    std::printf("%s_longest_without_yield_ms: %.1f\n", name.constData(), longest / 1e6);
+    std::printf("%s_s: %.3f\n", name.constData(), first.seconds);
+    std::printf("%s_longest_without_yield_ms: %.1f\n", name.constData(), first.longestMs);
+    std::printf("%s_onto_previous_s: %.3f\n", name.constData(), again.seconds);
+    std::printf("%s_onto_previous_longest_without_yield_ms: %.1f\n", name.constData(), again.longestMs);
+    std::printf("%s_aborted_after_abort_s: %.3f\n", name.constData(), aborted.afterAbortSeconds);
+    std::printf("%s_aborted_longest_without_yield_ms: %.1f\n", name.constData(), aborted.longestMs);
     std::printf("%s_peak_rss_mb: %ld\n", name.constData(), self.ru_maxrss / 1024);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
 #include "platform/row_stream.h"
+#include "platform/table_emptying.h"
 
 #include <QScopeGuard>
 #include <memory>
@@ -141,9 +142,13 @@ void spreadEventStatus(std::vector<Sample>& rows, size_t begin, size_t end)
     }
 }
 
-bool emptySampleTables(Database& db)
+// A year's posting is millions of rows: they go a part at a time with window
+// events between the parts. An Abort pressed meanwhile is heeded once both
+// tables are empty, so that it never leaves part of the previous posting.
+bool emptySampleTables(Database& db, const PostingReport& report)
 {
-    return emptyTables(db, {QStringLiteral("ANALYSIS_SAMPLES"), QStringLiteral("ANALYSIS_SAMPLE_BASE")});
+    return emptyTablesInParts(db, {QStringLiteral("ANALYSIS_SAMPLES"), QStringLiteral("ANALYSIS_SAMPLE_BASE")},
+                              [&report] { report.yieldIfDue(); });
 }
 
 // The start of every posting: the shared connection, with the samples and
@@ -155,7 +160,7 @@ Database* startPosting(const PostingReport& report)
         return nullptr;
     }
     Database& db = report.ctx.db();
-    if (!emptySampleTables(db)) {
+    if (!emptySampleTables(db, report)) {
         report.error(db.lastError().text);
         return nullptr;
     }
@@ -590,7 +595,7 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
     bool posted = false;
     const auto emptyUnlessPosted = qScopeGuard([&] {
         if (!posted)
-            emptySampleTables(db);
+            emptySampleTables(db, report);
     });
     // Every parameter's readings, each read on its own in time order; a
     // parameter without rows in the range takes no part.

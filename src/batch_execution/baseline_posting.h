@@ -48,8 +48,10 @@ inline const QString kNoSampleDataText = QStringLiteral("No sample data for this
 // A pollingRate below 1 is refused. Failures go to boxes titled "Post Baseline
 // Data" when interactive, else to the status line ("BAD") and the batch log of
 // batchId; a failure leaves both tables empty and the abort flag as it was.
-// Window events run every few hundredths of a second; while a batch executes,
-// the abort flag ends the posting after the next of them (false, no message).
+// Window events run every few hundredths of a second, also while the previous
+// posting's rows are removed; while a batch executes, the abort flag ends the
+// posting after the next of them (false, no message), but not before the
+// previous posting is wholly gone.
 bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const QString& locationId,
                                 QDateTime& startDate, QDateTime& endDate, bool interactive, int pollingRate,
                                 const SampleRoutineOptions& options = {});

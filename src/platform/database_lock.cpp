@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vestra {
@@ -98,21 +99,43 @@ QString postgresHolder(Database& db, DatabaseLockKind kind)
     return who;
 }
 
+QString notPlainFileText(const QString& path)
+{
+    return QStringLiteral("The lock file %1 is not a plain file (a symbolic link, a folder or a device may have been "
+                          "put in its place), so it was not used.  Remove it and try again.")
+        .arg(path);
+}
+
 } // namespace
 
 FileLock::FileLock(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    // Close-on-exec: the programs this process starts (the loader, EDS tools)
-    // must not keep the lock alive after it ends.
-    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // The lock file lies in a folder others may write to: a symbolic link or
+    // anything but a plain file planted under its name is refused, never
+    // followed, and nothing is truncated before the lock is ours. Close-on-
+    // exec: the programs this process starts (the loader, EDS tools) must not
+    // keep the lock alive after it ends. Non-blocking: opening a FIFO would
+    // otherwise wait for a writer.
+    constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(native.constData(), O_RDWR | O_CREAT | kFlags, 0666);
     // Another account's lock file: flock() needs no write access, only the
     // description is then left unwritten.
     if (fd < 0 && errno == EACCES)
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(native.constData(), O_RDONLY | kFlags);
     if (fd < 0) {
-        m_error = QStringLiteral("The lock file %1 cannot be opened: %2")
-                      .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        const int error = errno;
+        m_error = error == ELOOP || error == EISDIR || error == ENXIO
+                      ? notPlainFileText(path)
+                      : QStringLiteral("The lock file %1 cannot be opened: %2")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        return;
+    }
+    // A hard link is a plain file too, but another name of some other file.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
+        ::close(fd);
+        m_error = notPlainFileText(path);
         return;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

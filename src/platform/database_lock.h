@@ -49,7 +49,8 @@ public:
     // user, since when); empty when it has not written that (yet), or when
     // what the file says names a process of this computer that has ended.
     QString holder() const { return m_holder; }
-    // When the file could not be opened at all: why.
+    // When the file could not be opened at all, or was refused because a
+    // symbolic link or anything but a plain file stands under its name: why.
     QString error() const { return m_error; }
 
 private:

@@ -53,6 +53,19 @@ bool seedEveryMinute(SampleFixture& f, const QStringList& parameters, int minute
     return tx.commit();
 }
 
+// A previous posting's rows in both sample tables, enough of them to be
+// removed in several parts: parameter OLD, one row a minute the year before.
+bool seedPreviousPosting(SampleFixture& f, int rows)
+{
+    return f.db.exec("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
+                     "EVENT_STATUS) WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < ?) "
+                     "SELECT ?, 'OLD', CAST(I AS VARCHAR(20)), 'Normal', '0' FROM N",
+                     {rows, day7(0, 0).addYears(-1)})
+        && f.db.exec("INSERT INTO ANALYSIS_SAMPLE_BASE (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
+                     "EVENT_STATUS) SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS "
+                     "FROM ANALYSIS_SAMPLES");
+}
+
 } // namespace
 
 class TestBaselinePosting : public QObject {
@@ -248,6 +261,71 @@ private slots:
             QVERIFY2(yields > kMinutes, qPrintable(QString::number(yields)));
             QCOMPARE(f.rows().size(), 2 * kMinutes);
             QCOMPARE(f.rows("ANALYSIS_SAMPLE_BASE"), f.rows());
+        }
+    }
+
+    // A posting onto the tables of a previous one removes that one's rows a
+    // part at a time with window events between the parts, in which another
+    // session writes; an Abort pressed then is heeded once both tables are
+    // empty. On PostgreSQL the tables go at once, in parts only while another
+    // session reads them (which TRUNCATE would wait for).
+    void ontoPreviousPosting_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("readElsewhere");
+        QTest::addColumn<bool>("abort");
+        for (const bool abort : {false, true}) {
+            const QString outcome = abort ? QStringLiteral(" aborted") : QStringLiteral(" posted");
+            QTest::newRow(qPrintable("SQLite" + outcome)) << Engine::SQLite << false << abort;
+            QTest::newRow(qPrintable("PostgreSQL" + outcome)) << Engine::PostgreSQL << false << abort;
+            QTest::newRow(qPrintable("PostgreSQL read elsewhere" + outcome)) << Engine::PostgreSQL << true << abort;
+        }
+    }
+    void ontoPreviousPosting()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, readElsewhere);
+        QFETCH(bool, abort);
+        OPEN_SAMPLE_FIXTURE(f, engine);
+        QVERIFY(seedMinuteReadings(f));
+        QVERIFY2(seedPreviousPosting(f, 30000), qPrintable(f.db.lastError().text));
+        Database other, reader;
+        QVERIFY2(openNamed(other, typedName(f.db)), qPrintable(other.lastError().text));
+        if (engine == Engine::SQLite)
+            QVERIFY(other.exec("PRAGMA busy_timeout=200"));
+        if (readElsewhere) {
+            QVERIFY2(openNamed(reader, typedName(f.db)), qPrintable(reader.lastError().text));
+            QVERIFY(reader.begin() && reader.exec("SELECT COUNT(*) FROM ANALYSIS_SAMPLES"));
+        }
+
+        const QString previousRows = "SELECT (SELECT COUNT(*) FROM ANALYSIS_SAMPLES WHERE PARAMETER_ID = 'OLD') + "
+                                     "(SELECT COUNT(*) FROM ANALYSIS_SAMPLE_BASE WHERE PARAMETER_ID = 'OLD')";
+        int yields = 0, emptyingYields = 0;
+        bool otherWrote = false;
+        const YieldHook previous = setYieldHook([&] {
+            if (++yields == 1 && abort)
+                f.ctx.abortFlag = true;
+            if (firstColumn(other, previousRows).value(0) != "0" && ++emptyingYields == 1)
+                otherWrote = other.exec("INSERT INTO LOCATIONS VALUES ('L9', 'West Plant', 9)");
+        });
+        f.ctx.batchExecuting = true;
+        QDateTime start = day7(0, 0), end = day7(23, 59);
+        const bool posted = PostBaselineDataByInterval(f.ctx, "B1", "L1", start, end, false, 5);
+        setYieldHook(previous);
+        if (readElsewhere)
+            reader.rollback();
+
+        QCOMPARE(posted, !abort);
+        const QStringList expected = abort ? QStringList() : kMinuteReadingsOnFiveMinutes;
+        QCOMPARE(f.rows(), expected);
+        QCOMPARE(f.rows("ANALYSIS_SAMPLE_BASE"), expected);
+        QVERIFY(f.dialogs.entries().isEmpty());
+        QCOMPARE(f.status.text(), QString());
+        if (engine == Engine::PostgreSQL && !readElsewhere) {
+            QCOMPARE(emptyingYields, 0);
+        } else {
+            QVERIFY2(emptyingYields >= 2, qPrintable(QString::number(emptyingYields)));
+            QVERIFY2(otherWrote, qPrintable(other.lastError().text));
         }
     }
 

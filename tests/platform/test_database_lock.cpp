@@ -1,6 +1,7 @@
 // The job locks of a database between sessions: other processes, other
 // connections of this process, a killed holder, a file reached through a
-// symbolic link, a vanished client, and how a busy database reads.
+// symbolic link, something planted in place of the lock file, a vanished
+// client, and how a busy database reads.
 
 #include "platform/database_lock.h"
 #include "platform/system_names.h"
@@ -16,6 +17,8 @@
 #include <netinet/tcp.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vestra;
 
@@ -201,6 +204,51 @@ private slots:
         QVERIFY(!refused.isHeld());
         QVERIFY2(refused.refusal().contains(QStringLiteral("(process %1)").arg(holder.pid())),
                  qPrintable(refused.refusal()));
+    }
+
+    void notPlainLockFile_data()
+    {
+        QTest::addColumn<QString>("planted");
+        for (const char* planted : {"link to a file", "dangling link", "hard link", "FIFO", "folder"})
+            QTest::newRow(planted) << QString::fromLatin1(planted);
+    }
+
+    // Whoever may create files beside a shared database can put something in
+    // place of its lock file: it is refused with a text naming the lock file,
+    // and what a link leads to is neither emptied nor created.
+    void notPlainLockFile()
+    {
+        QFETCH(QString, planted);
+        auto dir = test::tempDir();
+        Database db;
+        QVERIFY2(test::openEmpty(db, Engine::SQLite, *dir), qPrintable(db.lastError().text));
+        const QString lockPath = db.handle().databaseName() + QStringLiteral("-execution.lock");
+        const QString target = dir->filePath(QStringLiteral("precious.txt"));
+        const QByteArray content("37 bytes that must still be here now.");
+        QFile precious(target);
+        QVERIFY(precious.open(QIODevice::WriteOnly) && precious.write(content) == content.size());
+        precious.close();
+        const QByteArray lockName = QFile::encodeName(lockPath);
+        const QByteArray targetName = QFile::encodeName(target);
+        const QByteArray missing = QFile::encodeName(dir->filePath(QStringLiteral("missing.txt")));
+        if (planted == QLatin1String("link to a file"))
+            QCOMPARE(::symlink(targetName.constData(), lockName.constData()), 0);
+        else if (planted == QLatin1String("dangling link"))
+            QCOMPARE(::symlink(missing.constData(), lockName.constData()), 0);
+        else if (planted == QLatin1String("hard link"))
+            QCOMPARE(::link(targetName.constData(), lockName.constData()), 0);
+        else if (planted == QLatin1String("FIFO"))
+            QCOMPARE(::mkfifo(lockName.constData(), 0666), 0);
+        else
+            QVERIFY(QDir().mkdir(lockPath));
+
+        const DatabaseLock refused(db, DatabaseLockKind::Execution);
+        QVERIFY(!refused.isHeld());
+        QVERIFY2(refused.refusal().startsWith(QStringLiteral("The lock file %1 is not a plain file").arg(lockPath)),
+                 qPrintable(refused.refusal()));
+        QVERIFY(precious.open(QIODevice::ReadOnly));
+        QCOMPARE(precious.readAll(), content);
+        QVERIFY(!QFile::exists(QString::fromLocal8Bit(missing)));
     }
 
     void deadHolderNotQuoted_data()
