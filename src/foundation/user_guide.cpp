@@ -174,8 +174,8 @@ and archives what the tool detects. The results are then exported for analysis.<
 connected from the first start: when no settings file exists yet, the script writes one whose
 connection is the embedded database <tt>vestra.db</tt> in the program folder
 (<tt>~/.local/share/VESTRA</tt>), created empty at that first connection. Started any other way
-with no settings file, no database is chosen yet: VESTRA says <i>Oracle Server is not
-connected.</i> and asks you to connect from the File menu.</p>
+with no settings file, no database is chosen yet:
+VESTRA says <i>Oracle Server is not connected.</i> and asks you to connect from the File menu.</p>
 <p>Choose <b>File, Connect Oracle Database</b>. The <i>Database Selection</i> window asks for:</p>
 <ul>
 <li><b>Oracle Instance Name</b>: the database to work with. Either
