@@ -14,7 +14,8 @@
 // reference is the parameter's first value of the window and THRESHOLD is in
 // the parameter's units; with REFERENCE PREVIOUS it is the parameter's value
 // one step before and THRESHOLD is a share of that value, which follows the
-// daily swings of the readings and suits parameters of any scale. Each time
+// daily swings of the readings and suits parameters of any scale (a reading
+// of 0 then alerts on any change). Any other REFERENCE fails START. Each time
 // step of the window gets an ANALYSIS_RESULTS row whose
 // DETECTION_PROBABILITY is the share of the step's valued samples in alarm
 // and whose DETECTION_INDICATOR is '1' when any is, and one
@@ -232,6 +233,12 @@ QString handle(Database& db, Session& s, const QString& message, const QString& 
         }
         s.config = *config;
         s.location = message.section(QLatin1Char(' '), 1).trimmed();
+        const QString reference = s.config.variables.value(QStringLiteral("REFERENCE")).trimmed();
+        if (!reference.isEmpty() && reference.compare(QLatin1String("FIRST"), Qt::CaseInsensitive) != 0
+            && reference.compare(QLatin1String("PREVIOUS"), Qt::CaseInsensitive) != 0) {
+            complain(QStringLiteral("REFERENCE must be FIRST or PREVIOUS, not \"%1\"").arg(reference));
+            return message + QStringLiteral(" FAILED: REFERENCE must be FIRST or PREVIOUS");
+        }
         return message + QStringLiteral(" COMPLETED");
     }
     if (upper == QLatin1String("TIMESTEP START")) {

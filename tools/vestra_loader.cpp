@@ -18,8 +18,11 @@
 //
 // It writes loader.log (counts and reasons) and loader.bad (the rejected
 // lines) beside the control file. Exit codes: 0 loaded, 1 bad arguments or
-// control file, 2 database failure, 3 rejected lines (nothing staged).
+// control file, 2 database failure, 3 rejected lines (nothing staged), 4 its
+// log or bad file could not be written whole (the reason on standard error;
+// no part of the file is left).
 
+#include "data_import/bulk_loader_files.h"
 #include "data_import/csv_tokenizer.h"
 #include "foundation/settings.h"
 #include "platform/database.h"
@@ -33,6 +36,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTextStream>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -391,39 +395,75 @@ private:
 };
 
 // loader.log, written as the loader goes: every line reaches the file when it
-// ends, so a loader that is stopped midway leaves what it had done.
+// ends, so a loader that is stopped midway leaves what it had done. A line
+// the file system refuses (a full disk) ends the logging; close() then
+// removes the part and says why.
 struct Log {
     QFile file;
-    QTextStream stream;
+    QString pending;
+    QTextStream stream{&pending};
+    QString error;
     struct Lines {
-        QTextStream& stream;
+        Log& log;
         template <typename T>
         Lines& operator<<(const T& value)
         {
-            stream << value;
+            log.stream << value;
             return *this;
         }
         Lines& operator<<(const char* text)
         {
-            stream << text;
+            log.stream << text;
             if (*text && text[std::strlen(text) - 1] == '\n')
-                stream.flush();
+                log.flush();
             return *this;
         }
-    } out{stream};
+    } out{*this};
     explicit Log(const QString& path) : file(path)
     {
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
-        stream.setDevice(&file);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            error = file.errorString();
+    }
+    void flush()
+    {
+        stream.flush();
+        if (error.isEmpty() && !writeWhole(file, pending.toLocal8Bit()))
+            error = file.errorString();
+        pending.clear();
+    }
+    // The failure's text, or the empty text when the whole log is on disk.
+    QString close()
+    {
+        flush();
+        if (file.isOpen())
+            file.close();
+        if (error.isEmpty())
+            return {};
+        file.remove();
+        return QStringLiteral("Cannot write %1: %2").arg(file.fileName(), error);
     }
 };
 
-int run(const QString& controlPath)
+// loader.bad: the rejected lines, kept until the end and then written whole.
+struct BadFile {
+    QString path;
+    QByteArray lines;
+    // The failure's text, or the empty text.
+    QString save() const
+    {
+        if (lines.isEmpty())
+            return {};
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeWhole(file, lines) && file.commit())
+            return {};
+        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    }
+};
+
+int load(const QString& controlPath, Log& log, BadFile& bad)
 {
-    const QString folder = QFileInfo(controlPath).absolutePath();
-    Log log(folder + QStringLiteral("/loader.log"));
-    QFile bad(folder + QStringLiteral("/loader.bad"));
-    bad.remove();
+    if (!log.error.isEmpty())
+        return 4;
     log.out << "vestra_loader: " << QDateTime::currentDateTime().toString(Qt::ISODate) << "\n";
     log.out << "Control File:   " << controlPath << "\n";
 
@@ -491,11 +531,9 @@ int run(const QString& controlPath)
     const auto reject = [&](const QString& reason) {
         ++rejected;
         log.out << "Record " << record << " (line " << tokenizer.recordLine() << "): Rejected - " << reason << "\n";
-        if (!bad.isOpen())
-            bad.open(QIODevice::WriteOnly | QIODevice::Truncate);
         const std::string_view raw = tokenizer.rawRecord();
-        bad.write(raw.data(), static_cast<qint64>(raw.size()));
-        bad.write("\n");
+        bad.lines.append(raw.data(), static_cast<qsizetype>(raw.size()));
+        bad.lines.append('\n');
     };
     bool databaseFailed = false;
     while (rejected < kMaxRejects && tokenizer.next()) {
@@ -549,6 +587,11 @@ int run(const QString& controlPath)
         log.out << "  " << rejected << " Rows not loaded due to data errors; nothing was loaded.\n";
         return databaseFailed ? 2 : 3;
     }
+    // Nothing is staged that the log does not account for.
+    if (!log.error.isEmpty()) {
+        sink->rollback();
+        return 4;
+    }
     if (!sink->commit()) {
         log.out << "Load failed: " << QString::fromStdString(sink->error) << "\n";
         return 2;
@@ -558,6 +601,22 @@ int run(const QString& controlPath)
     log.out << "  0 Rows not loaded due to data errors.\n";
     log.out << "  " << discarded << " Rows discarded (blank lines).\n";
     return 0;
+}
+
+int run(const QString& controlPath)
+{
+    const QString folder = QFileInfo(controlPath).absolutePath();
+    BadFile bad{folder + QStringLiteral("/loader.bad"), {}};
+    QFile::remove(bad.path);
+    Log log(folder + QStringLiteral("/loader.log"));
+    const int code = load(controlPath, log, bad);
+    QString failure = log.close();
+    if (failure.isEmpty())
+        failure = bad.save();
+    if (failure.isEmpty())
+        return code;
+    QTextStream(stderr) << "vestra_loader: " << failure << "\n";
+    return 4;
 }
 
 } // namespace

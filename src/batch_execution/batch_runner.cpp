@@ -319,11 +319,24 @@ bool Runner::run()
 bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locationId, const QString& configurationId,
                  const QDateTime& start, const QDateTime& end, qint16 pollingRate, const SubmitBatchHooks& hooks)
 {
-    bool result = false;
+    // Refused before it starts (no connection, or another job holds the
+    // connection or the database): nothing ran, so there is no "finished".
+    QString refusal;
     std::optional<HeldJob> job;
-    if (requireConnection(ctx, kSubmitBatchTitle)
-        && (job = takeJob(ctx.db(), QStringLiteral("A batch execution"), DatabaseLockKind::Execution, ctx.dialogs,
-                          kSubmitBatchTitle))) {
+    if (!ctx.hasConnection())
+        refusal = kConnectionClosedText;
+    else
+        job = takeJob(ctx.db(), QStringLiteral("A batch execution"), DatabaseLockKind::Execution, refusal);
+    if (!job) {
+        if (hooks.switchButtonsBack)
+            hooks.switchButtonsBack();
+        ctx.dialogs.info(QStringLiteral("Batch %1 was not executed.  ").arg(batchId) + refusal, kSubmitBatchTitle);
+        if (hooks.refused)
+            hooks.refused(refusal);
+        return false;
+    }
+    bool result = false;
+    {
         ctx.batchExecuting = true;
         ctx.currentBatchId = batchId;
         Runner runner(ctx, batchId, locationId, configurationId, start, end, pollingRate, hooks);

@@ -15,6 +15,9 @@ struct SubmitBatchHooks {
     // Switches the page back: "&Execute Batch" on, "&Abort Processing" off.
     // Called on every way out, before the "finished at" box.
     std::function<void()> switchButtonsBack;
+    // Called when the execution was refused before it started (its box says
+    // why): nothing ran and nothing needs undoing.
+    std::function<void(const QString& reason)> refused;
 };
 
 // Executes the runs of one batch in run order, skipping runs that already have

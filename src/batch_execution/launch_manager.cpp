@@ -103,6 +103,7 @@ LaunchManagerHandlers::LaunchManagerHandlers(MainMenu& menu, AppContext& ctx)
             m_page.SubmitButton->setEnabled(true);
             m_page.AbortBatchButton->setEnabled(false);
         };
+        hooks.refused = [this](const QString& reason) { m_refusal = reason; };
         return SubmitBatch(m_ctx, batch.batchId, batch.locationId, batch.configurationId, batch.start, batch.end,
                            batch.pollingRate, hooks);
     };
@@ -177,11 +178,17 @@ void LaunchManagerHandlers::executeBatch(const QString& nodeText)
     m_ctx.currentBatchId = batch->batchId;
     m_ctx.replyWaitStart = QDateTime();
 
+    m_refusal.clear();
     const bool executed = submitBatch(*batch);
     // The runner switches the buttons back itself; this keeps the page sound
     // whatever way it ended.
     m_page.SubmitButton->setEnabled(true);
     m_page.AbortBatchButton->setEnabled(false);
+    if (!m_refusal.isEmpty()) {
+        // Nothing ran: no outcome to report and nothing archived to offer for deletion.
+        WriteLogFile(dialogs, QStringLiteral("Not executed: ") + m_refusal, 3, logPath);
+        return;
+    }
 
     if (!showBatchResult(executed, batch->batchId))
         return;

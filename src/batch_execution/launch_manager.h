@@ -92,6 +92,8 @@ private:
     // Set from the click of "&Execute Batch" to the end of its command, so
     // that a click let through by one of its yields starts nothing.
     bool m_submitting = false;
+    // Why the runner refused the execution; empty when it ran.
+    QString m_refusal;
 };
 
 // Attaches the handlers to the Launch Manager page.

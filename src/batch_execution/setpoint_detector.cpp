@@ -28,6 +28,19 @@ const QString kResultsNotPostedText =
 const QString kTypeMismatchText = QStringLiteral("Type mismatch");
 const QString kNoParameterTypeText = QStringLiteral("Invalid use of Null");
 
+// Why the results could not be written. A result row refused for its
+// APPLICATION_ID (no 'VESTRA' row in APPLICATIONS) gets the hint to add it;
+// any other failure (a busy database, a lost connection) says what it was.
+QString resultsNotPostedText(const DbError& failure)
+{
+    static const QStringList foreignKeyCodes = {QStringLiteral("787"), QStringLiteral("23503")};
+    if (isDatabaseBusy(failure))
+        return failure.text;
+    if (foreignKeyCodes.contains(failure.number))
+        return kResultsNotPostedText;
+    return QStringLiteral("Results not posted.  ") + failure.text;
+}
+
 // The outcome of one time step: its minute and the parameter types in alarm,
 // each once, in the order of their first alarm.
 struct StepResult {
@@ -292,7 +305,7 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
 
     // The steps finished before an abort or a failure stay written.
     if (!writeSteps(db, locationId, steps)) {
-        ShowSystemMessage(ctx, isDatabaseBusy(db.lastError()) ? db.lastError().text : kResultsNotPostedText, kBad);
+        ShowSystemMessage(ctx, resultsNotPostedText(db.lastError()), kBad);
         return false;
     }
     if (!error.isEmpty())

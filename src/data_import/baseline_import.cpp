@@ -17,6 +17,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextStream>
 
@@ -42,8 +44,9 @@ enum class LoaderOutcome { Loaded, NotStarted, Failed };
 // Starts the loader in the program folder with the control file, no shell
 // and no secret on its command line; the database name travels in
 // VESTRA_DATABASE. Waits for its end while window events run; a loader still
-// running at the time-out is stopped.
-LoaderOutcome runLoader(AppContext& ctx, const QString& folder)
+// running at the time-out is stopped. `complaint`: the last line the loader
+// wrote to its error output (why it could not write its own files).
+LoaderOutcome runLoader(AppContext& ctx, const QString& folder, QString& complaint)
 {
     QProcess loader;
     loader.setProgram(loaderProgram());
@@ -52,10 +55,16 @@ LoaderOutcome runLoader(AppContext& ctx, const QString& folder)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VESTRA_DATABASE"), ctx.settings.Server);
     loader.setProcessEnvironment(environment);
-    loader.setProcessChannelMode(QProcess::ForwardedChannels);
+    loader.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     loader.start();
     if (!loader.waitForStarted(30000))
         return LoaderOutcome::NotStarted;
+    const auto lastComplaint = qScopeGuard([&] {
+        const QStringList lines =
+            QString::fromLocal8Bit(loader.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!lines.isEmpty())
+            complaint = QString(lines.last()).remove(QRegularExpression(QStringLiteral("^vestra_loader: "))).trimmed();
+    });
     const QDeadlineTimer deadline(qint64(kLoaderTimeoutSeconds) * 1000);
     while (!loader.waitForFinished(50) && loader.state() != QProcess::NotRunning) {
         yieldEvents();
@@ -70,8 +79,9 @@ LoaderOutcome runLoader(AppContext& ctx, const QString& folder)
 }
 
 // Writes the control and batch files and runs the loader into `table`; false
-// after the failure's box.
-bool load(AppContext& ctx, const QString& path, const QString& table, const QString& columnList)
+// after the failure's box. `logWritten` tells whether this loader wrote its
+// log (an earlier import's log is removed first).
+bool load(AppContext& ctx, const QString& path, const QString& table, const QString& columnList, bool& logWritten)
 {
     const QString folder = folderOf(ctx);
     if (!CreateSQLLoaderFile(ctx.dialogs, folder, QStringLiteral("loader.ctl"), path,
@@ -83,12 +93,18 @@ bool load(AppContext& ctx, const QString& path, const QString& table, const QStr
         ctx.dialogs.info(QStringLiteral("Error creating loader batch file!"), kTitleLower);
         return false;
     }
-    switch (runLoader(ctx, folder)) {
+    const QString log = folder + QStringLiteral("/loader.log");
+    QFile::remove(log);
+    QString complaint;
+    const LoaderOutcome outcome = runLoader(ctx, folder, complaint);
+    logWritten = QFile::exists(log);
+    switch (outcome) {
     case LoaderOutcome::NotStarted:
         ctx.dialogs.info(QStringLiteral("Error executing loader batch file!"), kTitleLower);
         return false;
     case LoaderOutcome::Failed:
-        ctx.dialogs.info(kNoDataText, kTitleLower);
+        ctx.dialogs.info(complaint.isEmpty() ? kNoDataText : kNoDataText + QStringLiteral("  ") + complaint,
+                         kTitleLower);
         return false;
     case LoaderOutcome::Loaded:
         break;
@@ -236,8 +252,11 @@ bool parametersExist(AppContext& ctx, const QStringList& ids, const QString& mis
     return true;
 }
 
-void showLogBox(AppContext& ctx)
+// Points at the loader's log, when this import's loader wrote one.
+void showLogBox(AppContext& ctx, bool logWritten)
 {
+    if (!logWritten)
+        return;
     ctx.dialogs.info(QStringLiteral("SQL Loader log file may be viewed at: ") + folderOf(ctx)
                          + QStringLiteral("/loader.log."),
                      kTitle);
@@ -302,6 +321,7 @@ bool ImportBaselineTimeSeries(AppContext& ctx, ImportHost& page, const QString& 
     SetImportRegistrySettings(ctx.dialogs);
     SetMousePointer(MousePointer::Hourglass);
     Database& db = ctx.db();
+    bool logWritten = false;
     const bool result = [&] {
         QStringList names;
         bool hasData = false;
@@ -343,7 +363,8 @@ bool ImportBaselineTimeSeries(AppContext& ctx, ImportHost& page, const QString& 
             return false;
         }
         if (!load(ctx, path, kTimeSeriesTable,
-                  QStringLiteral("(TIME_STEP,EVENT_STATUS,") + staging.join(QLatin1Char(',')) + QLatin1Char(')')))
+                  QStringLiteral("(TIME_STEP,EVENT_STATUS,") + staging.join(QLatin1Char(',')) + QLatin1Char(')'),
+                  logWritten))
             return false;
         rowCount = stagedRows(ctx, kTimeSeriesTable);
         if (rowCount <= 0) {
@@ -363,7 +384,7 @@ bool ImportBaselineTimeSeries(AppContext& ctx, ImportHost& page, const QString& 
         yieldEvents();
         return true;
     }();
-    showLogBox(ctx);
+    showLogBox(ctx, logWritten);
     ResetMousePointer();
     return result;
 }
@@ -373,6 +394,7 @@ bool ImportBaselineByParameter(AppContext& ctx, const QString& path, int& rowCou
     SetImportRegistrySettings(ctx.dialogs);
     SetMousePointer(MousePointer::Hourglass);
     Database& db = ctx.db();
+    bool logWritten = false;
     const bool result = [&] {
         dropTableIfExists(db, kStagingTable);
         createTable(db, kStagingTable,
@@ -382,7 +404,8 @@ bool ImportBaselineByParameter(AppContext& ctx, const QString& path, int& rowCou
                      {QStringLiteral("SAMPLE_VALUE"), QStringLiteral("VARCHAR(200)")},
                      {QStringLiteral("SAMPLE_QUALITY"), QStringLiteral("VARCHAR(200)")}});
         if (!load(ctx, path, kStagingTable,
-                  QStringLiteral("(PARAMETER_ID, EVENT_STATUS, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY)")))
+                  QStringLiteral("(PARAMETER_ID, EVENT_STATUS, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY)"),
+                  logWritten))
             return false;
         rowCount = stagedRows(ctx, kStagingTable);
         if (rowCount <= 0) {
@@ -418,7 +441,7 @@ bool ImportBaselineByParameter(AppContext& ctx, const QString& path, int& rowCou
     }();
     ResetMousePointer();
     if (!result)
-        showLogBox(ctx);
+        showLogBox(ctx, logWritten);
     return result;
 }
 

@@ -7,24 +7,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace vestra {
 
 namespace {
 
-// Writes the lines, each ended by CR LF; the error text on failure.
+// Writes the lines, each ended by CR LF, under a temporary name that replaces
+// the file once all of it is on disk; the system's error text on failure,
+// which leaves neither a cut file nor the temporary one.
 QString writeLines(const QString& path, const QStringList& lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return file.errorString();
-    for (const QString& line : lines) {
-        if (file.write(line.toUtf8() + "\r\n") < 0)
-            return file.errorString();
-    }
-    file.close();
-    return file.error() == QFileDevice::NoError ? QString() : file.errorString();
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeWhole(file, bytes) && file.commit())
+        return {};
+    return file.errorString();
 }
 
 } // namespace

@@ -6,12 +6,11 @@
 #include "platform/mouse_pointer.h"
 #include "platform/registry.h"
 
+#include <QDir>
+
 namespace vestra {
 
 namespace {
-
-const QString kMissingColumnText =
-    QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal.");
 
 QString ordinalWord(int column)
 {
@@ -50,6 +49,7 @@ bool CsvImport::run(const QString& path, const QSet<int>& textColumns,
                     const std::function<Next(CsvImport&)>& perRecord, const std::function<void()>& atNormalEnd)
 {
     SetMousePointer(MousePointer::Hourglass);
+    m_path = path;
     bool result = false;
     try {
         SetImportRegistrySettings(ctx.dialogs);
@@ -92,17 +92,24 @@ bool CsvImport::run(const QString& path, const QSet<int>& textColumns,
     return result;
 }
 
+QString CsvImport::missingColumnText(int column, const QString& name) const
+{
+    return QStringLiteral("Column %1%2 is missing from the file \"%3\", which has %4 column(s).")
+        .arg(QString::number(column), name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name),
+             QDir::toNativeSeparators(m_path), QString::number(m_table.columnCount()));
+}
+
 QString CsvImport::cell(int column) const
 {
     if (column < 1 || column > m_table.columnCount())
-        throw ImportFailure{kMissingColumnText};
+        throw ImportFailure{missingColumnText(column, {})};
     return m_table.read(m_record, column);
 }
 
 QString CsvImport::raw(int column) const
 {
     if (column < 1 || column > m_table.columnCount())
-        throw ImportFailure{kMissingColumnText};
+        throw ImportFailure{missingColumnText(column, {})};
     return m_table.raw(m_record, column);
 }
 
@@ -111,9 +118,11 @@ bool CsvImport::header(int column, const QString& expected, const QString& messa
     if (column >= 1 && column <= m_table.columnCount()
         && m_table.columnName(column).trimmed().compare(expected, Qt::CaseInsensitive) == 0)
         return true;
+    const QString mismatch =
+        message.isEmpty() ? QStringLiteral("%1 column must be %2.").arg(ordinalWord(column), expected) : message;
     if (column > m_table.columnCount())
-        throw ImportFailure{kMissingColumnText};
-    info(message.isEmpty() ? QStringLiteral("%1 column must be %2.").arg(ordinalWord(column), expected) : message);
+        throw ImportFailure{mismatch + QStringLiteral("  ") + missingColumnText(column, expected)};
+    info(mismatch);
     return false;
 }
 

@@ -70,7 +70,7 @@ public:
 
     // ---- the current record (columns 1-based) ---------------------------
     // The cell as read: trimmed, null as the empty text. A column the file
-    // lacks is a run-time error.
+    // lacks is a run-time error that names the column and the file.
     QString cell(int column) const;
     // The value as the driver gives it, untrimmed.
     QString raw(int column) const;
@@ -79,7 +79,8 @@ public:
     int line() const { return m_record + 2; }
     // Header check: the column's name, trimmed, equals `expected` without
     // regard to case; else `message` (by default "<Ordinal> column must be
-    // <expected>.") and false (the importer stops).
+    // <expected>.") and false (the importer stops). A column the file lacks
+    // is a run-time error: the message, then the column and the file named.
     bool header(int column, const QString& expected, const QString& message = {});
     // Moves on while the next record satisfies `same`; false when the end of
     // the file is reached that way.
@@ -110,8 +111,11 @@ public:
     int& rowCount;
 
 private:
+    QString missingColumnText(int column, const QString& name) const;
+
     ImportHost& m_host;
     QString m_title;
+    QString m_path;
     CsvTable m_table;
     int m_record = 0;
     bool m_cancelAtRecordStep = true;

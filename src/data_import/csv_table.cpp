@@ -35,6 +35,29 @@ bool plainNumber(const QString& text)
     return isNumeric(text);
 }
 
+// Whether the start of the file holds bytes no text file has: NUL or other
+// control characters than tab, line and page breaks (and the old end-of-file
+// mark). Leaves the stream at its start.
+bool looksBinary(std::FILE* stream)
+{
+    char head[65536];
+    const size_t size = std::fread(head, 1, sizeof head, stream);
+    std::rewind(stream);
+    for (size_t i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(head[i]);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != '\v' && b != 0x1A)
+            return true;
+    }
+    return false;
+}
+
+QString notTextError(const QString& path)
+{
+    return QStringLiteral("The file %1 is not a text file of the expected layout (comma-separated values under a "
+                          "header line).")
+        .arg(path);
+}
+
 } // namespace
 
 QString decodeImportText(const QByteArray& bytes)
@@ -67,6 +90,11 @@ bool readCsvHeader(const QString& path, QStringList& names, bool& hasData, QStri
         error = QStringLiteral("Could not open the file %1.").arg(path);
         return false;
     }
+    if (looksBinary(stream)) {
+        std::fclose(stream);
+        error = notTextError(path);
+        return false;
+    }
     CsvTokenizer tokenizer(stream);
     if (!tokenizer.next()) {
         std::fclose(stream);
@@ -90,6 +118,11 @@ bool CsvTable::load(const QString& path, const QSet<int>& textColumns)
     std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!stream) {
         m_error = QStringLiteral("Could not open the file %1.").arg(path);
+        return false;
+    }
+    if (looksBinary(stream)) {
+        std::fclose(stream);
+        m_error = notTextError(path);
         return false;
     }
     // Records are decoded as a whole file would be: UTF-8 unless some byte of

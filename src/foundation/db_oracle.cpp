@@ -14,11 +14,20 @@ dbOracle::dbOracle(AppContext& ctx)
     if (m_connected) {
         ctx.connectFailed = false;
     } else {
-        ctx.dialogs.message(m_db.lastError().number + m_db.lastError().text + QStringLiteral("!"), Buttons::Ok,
+        ctx.dialogs.message(connectFailureText(m_db.lastError()), Buttons::Ok,
                             Icon::None);
         m_db.close();
         ctx.connectFailed = true;
     }
+}
+
+QString connectFailureText(const DbError& error)
+{
+    // -1 is the program's own number for a failure the driver did not report.
+    const QString text = error.text.trimmed();
+    if (error.number.isEmpty() || error.number == QLatin1String("-1"))
+        return text + QLatin1Char('!');
+    return QStringLiteral("Error %1: %2!").arg(error.number, text);
 }
 
 bool connectShared(AppContext& ctx)

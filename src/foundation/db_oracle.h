@@ -8,7 +8,7 @@ struct AppContext;
 
 // Opens the shared connection from the settings in memory when created, and
 // makes sure the program's tables exist (ensureSchema). On failure of either
-// it shows "<number><description>!", leaves the connection closed and sets the
+// it shows connectFailureText(), leaves the connection closed and sets the
 // connect-failed flag.
 class dbOracle {
 public:
@@ -21,6 +21,10 @@ private:
     Database m_db;
     bool m_connected = false;
 };
+
+// A failure to connect as the box shows it: "Error <number>: <description>!",
+// or "<description>!" for a failure the driver gave no number for.
+QString connectFailureText(const DbError& error);
 
 // Replaces the context's current dbOracle by a new one (closing the old
 // connection) and points the shared connection at it. Returns Connected.

@@ -170,7 +170,11 @@ feeds the baseline data of a location, with simulated contamination events added
 and archives what the tool detects. The results are then exported for analysis.</p>
 
 <h2>2. Connecting to a database</h2>
-<p>Everything VESTRA knows lives in one database. On the first start no database is chosen yet:
+<p>Everything VESTRA knows lives in one database. Started with <tt>scripts/run</tt>, VESTRA-WB is
+connected from the first start: when no settings file exists yet, the script writes one whose
+connection is the embedded database <tt>vestra.db</tt> in the program folder
+(<tt>~/.local/share/VESTRA</tt>), created empty at that first connection. Started any other way
+with no settings file, no database is chosen yet:
 VESTRA says <i>Oracle Server is not connected.</i> and asks you to connect from the File menu.</p>
 <p>Choose <b>File, Connect Oracle Database</b>. The <i>Database Selection</i> window asks for:</p>
 <ul>

@@ -291,6 +291,33 @@ void Database::failOpen()
     db.close();
 }
 
+namespace {
+
+// Why SQLite could not open the file at `path`, in the system's words where
+// the file system has them ("Permission denied"), with the path.
+QString sqliteOpenFailureText(const QString& path, const QString& sqliteText)
+{
+    const QFileInfo info(path);
+    QString reason;
+    if (info.isDir()) {
+        reason = QStringLiteral("it is a folder");
+    } else {
+        const bool existed = info.exists();
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadWrite)) {
+            probe.close();
+            if (!existed)
+                probe.remove();
+        } else {
+            reason = probe.errorString();
+        }
+    }
+    return QStringLiteral("Unable to open the database file \"%1\": %2")
+        .arg(QDir::toNativeSeparators(path), reason.isEmpty() ? sqliteText : reason);
+}
+
+} // namespace
+
 // A SQLite file named relative to the home folder ("~/...") or to nothing
 // ("vestra.db") resolves the same way whatever the working folder: the latter
 // lies in the program folder.
@@ -323,6 +350,7 @@ bool Database::openSQLite(const QString& typedPath)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
     if (!db.open()) {
         failOpen();
+        m_lastError.text = sqliteOpenFailureText(path, m_lastError.text);
         return false;
     }
     // Other processes (EDS tools) work on the same file: readers must not block
@@ -344,7 +372,8 @@ bool Database::openSQLite(const QString& typedPath)
     };
     for (const QString& pragma : setup) {
         if (!q.exec(pragma)) {
-            m_lastError = {errorNumber(q.lastError(), m_engine), mapErrorText(q.lastError(), m_engine)};
+            m_lastError = {errorNumber(q.lastError(), m_engine),
+                           sqliteOpenFailureText(path, mapErrorText(q.lastError(), m_engine))};
             q = QSqlQuery();
             db.close();
             return false;

@@ -47,9 +47,25 @@ std::unique_ptr<JobGuard> takeJobGuard(Database& db, const QString& job, Dialogs
 std::optional<HeldJob> takeJob(Database& db, const QString& job, DatabaseLockKind kind, Dialogs& dialogs,
                                const QString& title)
 {
-    HeldJob held{takeJobGuard(db, job, dialogs, title), nullptr};
-    if (!held.guard || !(held.lock = takeDatabaseLock(db, kind, dialogs, title)))
+    QString refusal;
+    std::optional<HeldJob> held = takeJob(db, job, kind, refusal);
+    if (!held)
+        dialogs.info(refusal, title);
+    return held;
+}
+
+std::optional<HeldJob> takeJob(Database& db, const QString& job, DatabaseLockKind kind, QString& refusal)
+{
+    HeldJob held{std::make_unique<JobGuard>(db, job), nullptr};
+    if (!held.guard->isHeld()) {
+        refusal = held.guard->refusal();
         return std::nullopt;
+    }
+    held.lock = std::make_unique<DatabaseLock>(db, kind);
+    if (!held.lock->isHeld()) {
+        refusal = held.lock->refusal();
+        return std::nullopt;
+    }
     return held;
 }
 

@@ -62,5 +62,7 @@ struct HeldJob {
 // in an information box titled `title` and returns nothing.
 std::optional<HeldJob> takeJob(Database& db, const QString& job, DatabaseLockKind kind, Dialogs& dialogs,
                                const QString& title);
+// The same without a box: when refused, `refusal` says why.
+std::optional<HeldJob> takeJob(Database& db, const QString& job, DatabaseLockKind kind, QString& refusal);
 
 } // namespace vestra

@@ -377,10 +377,12 @@ private slots:
         QVERIFY(otherTried);
         QVERIFY2(first.result, qPrintable(status.text()));
         QVERIFY(!otherResult);
+        // One box that says the batch did not run and why; nothing "finished".
         const QStringList refusal = otherDialogs.messages();
-        QCOMPARE(refusal.size(), 2);
-        QVERIFY2(refusal.at(0).startsWith(kExecutionRunningText), qPrintable(refusal.at(0)));
-        QVERIFY(refusal.at(1).startsWith(QLatin1String("finished at ")));
+        QCOMPARE(refusal.size(), 1);
+        QVERIFY2(refusal.at(0).startsWith(QStringLiteral("Batch %1 was not executed.  ").arg(secondBatch)
+                                          + kExecutionRunningText),
+                 qPrintable(refusal.at(0)));
         QVERIFY(!other.batchExecuting);
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B2")), QStringList{});
         QVERIFY(!QFile::exists(BatchLogPath(other, secondBatch)));
@@ -963,6 +965,8 @@ private slots:
             QTest::newRow(name + "reply from another sender")
                 << engine << "SILENT_ON" << "TIMESTEP START" << "TIMESTEP START PROCESSED" << false << false
                 << "No Response From EDS!";
+            QTest::newRow(name + "misspelt reference") << engine << "REFERENCE" << "PREVOIUS" << "" << false << false
+                                                       << "START L1 FAILED: REFERENCE must be FIRST or PREVIOUS";
             QTest::newRow(name + "abort during a wait")
                 << engine << "SILENT_ON" << "TIMESTEP START" << "" << true << false << "Analyzing Baseline Data";
         }
@@ -1041,6 +1045,35 @@ private slots:
         QCOMPARE(label.text(), QStringLiteral("No Results From EDS!"));
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
         QVERIFY(fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))).contains(QStringLiteral("Error: No Results From EDS!")));
+    }
+
+    // The server ends the program's session while the built-in detector
+    // works on a run: the status line shows the server's reason, not a guess.
+    void lostConnectionShown()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::PostgreSQL);
+        QLabel label;
+        prepare(lib, label);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
+        const int session = test::scalar(lib.db, QStringLiteral("SELECT pg_backend_pid()"));
+        Database admin;
+        QVERIFY2(test::openNamed(admin, typedName(lib.db)), qPrintable(admin.lastError().text));
+        bool ended = false;
+        setYieldHook([&] {
+            if (!ended && lib.ctx.currentRunId == QLatin1String("10") && !lib.db.inTransaction())
+                ended = admin.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {session});
+        });
+
+        QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
+        setYieldHook({});
+        QVERIFY(ended);
+        const QStringList log = fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")));
+        const QString cause = log.filter(QStringLiteral("Error: ")).value(0).mid(7);
+        QVERIFY2(cause.contains(QLatin1String("terminat")) || cause.contains(QLatin1String("closed the connection")),
+                 qPrintable(log.join(QLatin1Char('|'))));
+        QVERIFY2(label.text().contains(cause), qPrintable(label.text()));
+        QVERIFY2(!label.text().contains(QLatin1String("APPLICATIONS")), qPrintable(label.text()));
+        QVERIFY2(!log.contains(QStringLiteral("Error: ") + kConnectionClosedText), qPrintable(log.join(QLatin1Char('|'))));
     }
 
     // The server ends the program's session while it waits on the queue: the

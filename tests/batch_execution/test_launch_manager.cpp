@@ -3,6 +3,7 @@
 #include "batch_execution/log_file.h"
 #include "main_window/export_manager_page.h"
 #include "main_window/launch_manager_page.h"
+#include "platform/database_lock.h"
 #include "support/batch_fixture.h"
 #include "support/batch_rows.h"
 #include "support/main_window_fixture.h"
@@ -118,6 +119,8 @@ private slots:
     void doubleClick();
     void safeLogFileNames();
     void withTheBatchRunner();
+    void refusedExecution_data();
+    void refusedExecution();
     void treesShowWholeNames();
 };
 
@@ -362,6 +365,37 @@ void TestLaunchManager::withTheBatchRunner()
     QCOMPARE(boxes[2], QStringLiteral("Batch Processing Completed"));
     QCOMPARE(f.page->txtRunID->text(), QStringLiteral("2"));
     QVERIFY(f.nodeOf("B1 ==== Batch Completed ===="));
+    QVERIFY(f.page->SubmitButton->isEnabled());
+    QVERIFY(!f.page->AbortBatchButton->isEnabled());
+    QVERIFY(!f.ctx.batchExecuting);
+}
+
+void TestLaunchManager::refusedExecution_data()
+{
+    addEngineRows();
+}
+
+// Another program executes on the same database: this execution is refused
+// before it starts. One box says so and why; no "finished", no outcome, no
+// offer to delete archived results; the batch log says it was not executed.
+void TestLaunchManager::refusedExecution()
+{
+    QFETCH(Engine, engine);
+    START(f, engine);
+    QVERIFY2(seedBatchLibrary(f.db), qPrintable(f.db.lastError().text));
+    Database other;
+    QVERIFY2(openSecondConnection(other, f.db), qPrintable(other.lastError().text));
+    DatabaseLock held(other, DatabaseLockKind::Execution);
+    QVERIFY(held.isHeld());
+
+    const int archived = f.archived("ANALYSIS_RESULTS_ARCHIVE", "B1");
+    f.execute("B1");
+    const QStringList boxes = f.dialogs.messages();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].startsWith("Batch B1 was not executed.  " + kExecutionRunningText), qPrintable(boxes[0]));
+    QCOMPARE(f.dialogs.entries()[0].title, QStringLiteral("Submit Batch"));
+    QCOMPARE(f.archived("ANALYSIS_RESULTS_ARCHIVE", "B1"), archived);
+    QVERIFY(f.logLines("B1").last().startsWith("Not executed: " + kExecutionRunningText));
     QVERIFY(f.page->SubmitButton->isEnabled());
     QVERIFY(!f.page->AbortBatchButton->isEnabled());
     QVERIFY(!f.ctx.batchExecuting);

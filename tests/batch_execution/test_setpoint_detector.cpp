@@ -339,6 +339,30 @@ private slots:
         QCOMPARE(run.status, QStringList{kDatabaseBusyText});
     }
 
+    // The server ends the session while the detector works through the
+    // samples it has read: the run says why the results were not posted, not
+    // that VESTRA may be missing from APPLICATIONS.
+    void lostConnection()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::PostgreSQL);
+        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
+        QVERIFY(addSample(lib.db, "P_CL", at(0), "9"));
+        QVERIFY(addSample(lib.db, "P_CL", at(1), "3"));
+        const int session = scalar(lib.db, "SELECT pg_backend_pid()");
+        Database admin;
+        QVERIFY2(openSecondConnection(admin, lib.db), qPrintable(admin.lastError().text));
+        DetectorRun run(lib);
+        QVERIFY(!run([&](int yield) {
+            // The first yield comes once the window's rows are read.
+            if (yield == 1)
+                QVERIFY(admin.exec("SELECT pg_terminate_backend(?)", {session}));
+        }));
+        QCOMPARE(run.status.size(), 1);
+        QVERIFY2(run.status.at(0).startsWith("Results not posted.  ") && !run.status.at(0).contains("APPLICATIONS")
+                     && run.status.at(0).size() > 21,
+                 qPrintable(run.status.at(0)));
+    }
+
     void abort_data() { addEngineRows(); }
 
     // The abort flag is tested after each row: the current step is not written.

@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QThread>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,7 +224,8 @@ private slots:
         BaselineFixture x;
         OPEN_BASELINE(x, engine);
         x.click(true, x.file(lines));
-        QCOMPARE(x.boxes(), (QStringList{message, x.logBox()}));
+        // No loader ran: no box points at a loader's log.
+        QCOMPARE(x.boxes(), (QStringList{message}));
         QCOMPARE(x.baselineRows(), 0);
     }
 
@@ -584,13 +587,81 @@ private slots:
                  log.constData());
     }
 
+    void loaderFilesUnderAFileSizeLimit()
+    {
+        auto dir = test::tempDir();
+        RecordingDialogs dialogs;
+        const QString longFolder = dir->filePath(QString(120, 'f'));
+        QVERIFY(QDir().mkdir(longFolder));
+        bool control = true;
+        bool batch = true;
+        {
+            // Files of this process may not grow past 64 bytes while this scope lasts.
+            struct rlimit previous {};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+            const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit small{64, previous.rlim_max};
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const auto restore = qScopeGuard([&] {
+                setrlimit(RLIMIT_FSIZE, &previous);
+                std::signal(SIGXFSZ, previousSignal);
+            });
+            control = CreateSQLLoaderFile(dialogs, dir->path(), "loader.ctl", "/d/b.csv", "VESTRA.BASELINE_DATA_TEMP",
+                                          "(PARAMETER_ID, EVENT_STATUS, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY)", 1);
+            batch = CreateBatchLoadFile(dialogs, longFolder, "loader.ctl", dir->filePath("loader.bat"));
+        }
+        QVERIFY(!control);
+        QVERIFY(!batch);
+        const QList<RecordingDialogs::Entry> boxes = dialogs.entries();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].title, QStringLiteral("Error creating SQL Loader file!"));
+        QCOMPARE(boxes[1].title, QStringLiteral("Error creating batch file!"));
+        for (const auto& box : boxes)
+            QVERIFY2(box.text.contains("File too large"), qPrintable(box.text));
+        // Neither a cut file nor a temporary one is left.
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // A loader that cannot write its log whole (here: a file-size limit)
+    // removes the part, stages nothing and says why; the import's box gives
+    // the reason and points at no log.
+    void loaderLogUnderAFileSizeLimit_data() { test::addEngineRows(); }
+    void loaderLogUnderAFileSizeLimit()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        const QString wrapper = x.dir->filePath("limited_loader");
+        {
+            QFile script(wrapper);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\ntrap '' XFSZ\nulimit -f 2\nexec \"" + QFile::encodeName(test::toolPath(kLoaderName))
+                         + "\" \"$@\"\n");
+            script.close();
+            QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        }
+        const QByteArray previous = qgetenv("VESTRA_LOADER");
+        qputenv("VESTRA_LOADER", QFile::encodeName(wrapper));
+        const auto restore = qScopeGuard([&] { qputenv("VESTRA_LOADER", previous); });
+        // Every line has a field too many: each one's rejection lengthens the log.
+        QStringList lines{"ID,STATUS,TIME,VALUE,QUALITY"};
+        for (int i = 0; i < 40; ++i)
+            lines << QStringLiteral("P1,0,%1,%2,Normal,extra").arg(stamp(i * 15)).arg(i);
+        x.click(false, x.file(lines));
+        const QString logPath = x.dir->filePath("loader.log");
+        QCOMPARE(x.boxes(), (QStringList{"No Baseline Data Imported!  Cannot write " + logPath + ": File too large"}));
+        QCOMPARE(x.baselineRows(), 0);
+        const QStringList left = QDir(x.dir->path()).entryList({"loader.*"}, QDir::Files | QDir::Hidden);
+        QCOMPARE(left, (QStringList{"loader.bat", "loader.ctl", "loader.lock"}));
+    }
+
     void noLoader()
     {
         BaselineFixture x;
         OPEN_BASELINE(x, Engine::SQLite);
         qputenv("VESTRA_LOADER", x.dir->filePath("missing_loader").toLocal8Bit());
         x.click(false, x.file(byParameterLines(2, {"P1"})));
-        QCOMPARE(x.boxes(), (QStringList{"Error executing loader batch file!", x.logBox()}));
+        QCOMPARE(x.boxes(), (QStringList{"Error executing loader batch file!"}));
     }
 
     void cancelledDialogue()

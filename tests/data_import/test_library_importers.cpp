@@ -265,6 +265,43 @@ private slots:
         QCOMPARE(x.messages().filter("already exists").size(), 4);
     }
 
+    // A file the importer cannot read as its layout is named in the box, with
+    // what is wrong with it.
+    void unreadableFileNamed_data()
+    {
+        QTest::addColumn<QString>("importer");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message"); // %1: the file's path
+        QTest::newRow("parameters without the last column")
+            << "parameters"
+            << QByteArray("PARAMETER_ID,PARAMETER_NAME,PARAMETER_TYPE_ID,SETPOINT_LO\r\nP1,One,CL,0.5\r\n")
+            << "Fifth column must be SETPOINT_HI.  Column 5 (SETPOINT_HI) is missing from the file \"%1\", which "
+               "has 4 column(s).";
+        QTest::newRow("contaminants from a binary file")
+            << "contaminants" << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20)
+            << "The file %1 is not a text file of the expected layout (comma-separated values under a header line).";
+        QTest::newRow("contaminants from a text file with NUL bytes")
+            << "contaminants"
+            << QByteArray("CONTAMINANT_ID,PARAMETER_TYPE_ID,REACTION_FACTOR\r\nC1") + '\0' + QByteArray(",CL,1\r\n")
+            << "The file %1 is not a text file of the expected layout (comma-separated values under a header line).";
+    }
+    void unreadableFileNamed()
+    {
+        QFETCH(QString, importer);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        test::ImportFixture x;
+        OPEN_IMPORT_FIXTURE(x, Engine::SQLite);
+        const QString path = x.f.dir->filePath(QStringLiteral("import.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+        int rows = 0;
+        QVERIFY(!(importer == "parameters" ? ImportParameters : ImportContaminants)(x.f.ctx, x.host, path, rows));
+        QCOMPARE(x.messages(), QStringList{message.arg(path)});
+        QCOMPARE(test::scalar(x.f.db, "SELECT COUNT(*) FROM PARAMETERS"), 0);
+    }
+
     void parameterTypeImport_data() { test::addEngineRows(); }
     void parameterTypeImport()
     {

@@ -6,6 +6,7 @@
 #include "platform/schema.h"
 #include "support/fixtures.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace vestra;
@@ -14,7 +15,7 @@ class TestDbOracle : public QObject {
     Q_OBJECT
 
 private slots:
-    // A wrong password: one box "<number><description>!", no connection, the
+    // A wrong password: one box "Error <number>: <description>!", no connection, the
     // flag set; the next good connect clears the flag and finds its tables.
     void wrongPasswordThenRightOne()
     {
@@ -34,7 +35,7 @@ private slots:
         QVERIFY(!ctx.hasConnection());
         QCOMPARE(dialogs.entries().size(), 1);
         const RecordingDialogs::Entry box = dialogs.entries().first();
-        QVERIFY2(box.text.startsWith(QLatin1String("08001")), qPrintable(box.text));
+        QVERIFY2(box.text.startsWith(QLatin1String("Error 08001: ")), qPrintable(box.text));
         QVERIFY2(box.text.contains(QLatin1String("password authentication failed")), qPrintable(box.text));
         QVERIFY(box.text.endsWith(QLatin1Char('!')));
         QCOMPARE(box.icon, Icon::None);
@@ -72,7 +73,32 @@ private slots:
         ctx.settings.OracleConnectString = QStringLiteral("Driver={Microsoft ODBC for Oracle};Server=ORCL;");
         QVERIFY(!connectShared(ctx));
         QVERIFY(ctx.connectFailed);
-        QCOMPARE(dialogs.messages(), QStringList({"-1Invalid connection string!"}));
+        QCOMPARE(dialogs.messages(), QStringList({"Invalid connection string!"}));
+    }
+
+    void unopenableSQLiteFile_data()
+    {
+        QTest::addColumn<QString>("name"); // under the test folder
+        QTest::addColumn<QString>("box");  // %1: the test folder
+        QTest::newRow("a folder") << "data"
+                                  << "Error 14: Unable to open the database file \"%1/data\": it is a folder!";
+        QTest::newRow("missing folder") << "nowhere/vestra.db"
+                                        << "The folder \"%1/nowhere\" for the database file does not exist!";
+    }
+
+    // The box names the file and why it cannot be opened, the driver's number
+    // apart from the text.
+    void unopenableSQLiteFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, box);
+        auto dir = test::tempDir();
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("data")));
+        RecordingDialogs dialogs;
+        AppContext ctx(dialogs, SettingsStore(dir->filePath(QStringLiteral("settings.ini"))));
+        ctx.settings.OracleConnectString = connectStringFor(dir->filePath(name));
+        QVERIFY(!connectShared(ctx));
+        QCOMPARE(dialogs.messages(), QStringList{box.arg(dir->path())});
     }
 };
 

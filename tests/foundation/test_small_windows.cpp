@@ -83,6 +83,18 @@ private slots:
         QVERIFY(reread.pageCount() >= 2);
     }
 
+    // Section 2 tells both first starts apart: through scripts/run, connected
+    // to the embedded database; any other way, with no database chosen.
+    void guideSectionTwoNamesBothFirstStarts()
+    {
+        const QString html = userGuideHtml();
+        const qsizetype from = html.indexOf(QLatin1String("<h2>2. "));
+        const QString section = html.mid(from, html.indexOf(QLatin1String("<h2>3. ")) - from);
+        QVERIFY(from >= 0);
+        for (const char* named : {"scripts/run", "vestra.db", "Oracle Server is not connected."})
+            QVERIFY2(section.contains(QLatin1String(named)), named);
+    }
+
     // The guide window holds the import file formats of docs/import-formats.md:
     // its own section and the title of every section of the document.
     void guideWindowShowsTheImportFormats()
