@@ -22,7 +22,7 @@
 // log or bad file could not be written whole (the reason on standard error;
 // no part of the file is left).
 
-#include "data_import/bulk_loader_files.h"
+#include "foundation/whole_file.h"
 #include "data_import/csv_tokenizer.h"
 #include "foundation/settings.h"
 #include "platform/database.h"

@@ -1,5 +1,6 @@
 #include "data_import/bulk_loader_files.h"
 
+#include "foundation/whole_file.h"
 #include "platform/dialogs.h"
 #include "platform/event_yield.h"
 

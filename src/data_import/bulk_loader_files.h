@@ -1,27 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QIODevice>
 #include <QString>
 
 namespace vestra {
 
 class Dialogs;
-
-// Writes all of `bytes`, going on after a short write so that the failure that
-// stopped it is the device's error (with the system's text); false then. Use
-// on an unbuffered file: a buffered one may report a short write as success.
-// (Inline: the loader, which links none of the program's subsystems, uses it too.)
-inline bool writeWhole(QIODevice& device, const QByteArray& bytes)
-{
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
 
 // The bulk loader's control and batch files in the program folder. The loader
 // is the program's own (tools/vestra_loader); the program starts it itself,

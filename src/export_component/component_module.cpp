@@ -1,5 +1,6 @@
 #include "export_component/component_module.h"
 
+#include "foundation/db_oracle.h"
 #include "foundation/settings.h"
 #include "foundation/text_format.h"
 #include "platform/program_folder.h"
@@ -99,7 +100,7 @@ void ComponentModule::connect()
     closeConnection();
     connection = std::make_unique<Database>();
     if (!connection->open(settings.OracleConnectString, settings.Username, settings.Password)) {
-        notice(connection->lastError().number + connection->lastError().text + QStringLiteral("!"));
+        notice(connectFailureText(connection->lastError()));
         connection->close();
     }
     ctx.sharedConnection = connection.get();

@@ -1,7 +1,9 @@
 #include "foundation/user_guide.h"
 
 #include "foundation/splash.h"
+#include "foundation/whole_file.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QPageLayout>
 #include <QPdfDocument>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -133,11 +134,11 @@ bool ensureUserGuide(const QString& path)
         return true;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QFileInfo(path).isFile();
+    // Made in memory and written whole: a full disk leaves the earlier guide, or none.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setTitle(QStringLiteral("VESTRA-WB 4.0 User Guide"));
         writer.setCreator(guideStamp());
         writer.setPageLayout(guidePage());
@@ -150,7 +151,8 @@ bool ensureUserGuide(const QString& path)
         doc.setHtml(userGuideHtml());
         doc.print(&writer);
     }
-    return file.commit() || QFileInfo(path).isFile();
+    WholeFile file;
+    return (file.open(path) && file.write(pdf.data()) && file.commit()) || QFileInfo(path).isFile();
 }
 
 QString userGuideHtml()

@@ -31,18 +31,11 @@ bool WholeFile::write(const QByteArray& bytes)
     return m_buffer.size() < kBufferSize || flush();
 }
 
-// A write taken in part is followed by one for the rest, which either goes on
-// or fails with the system's reason.
 bool WholeFile::flush()
 {
-    qsizetype done = 0;
-    while (done < m_buffer.size()) {
-        const qint64 written = m_file.write(m_buffer.constData() + done, m_buffer.size() - done);
-        if (written <= 0) {
-            m_error = m_file.errorString();
-            return false;
-        }
-        done += qsizetype(written);
+    if (!writeWhole(m_file, m_buffer)) {
+        m_error = m_file.errorString();
+        return false;
     }
     m_buffer.clear();
     return true;

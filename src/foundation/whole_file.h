@@ -1,10 +1,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QSaveFile>
 #include <QString>
 
 namespace vestra {
+
+// Writes all of `bytes`, going on after a short write so that the failure that
+// stopped it is the device's error (with the system's text); false then. Use
+// on an unbuffered file: a buffered one may report a short write as success.
+inline bool writeWhole(QIODevice& device, const QByteArray& bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
 
 // A file written whole or not at all. It is written under a temporary name in
 // its folder and takes its own name, replacing a file of that name, only when
