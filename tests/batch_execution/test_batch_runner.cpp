@@ -1051,21 +1051,36 @@ private slots:
         QCOMPARE(archivedResults(lib.db, QStringLiteral("B2")), expected);
     }
 
-    void missingProgram_data() { test::addEngineRows(); }
+    void missingProgram_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QString>("status");
+        for (Engine engine : test::engines()) {
+            const QByteArray name = test::engineName(engine).toLatin1() + ": ";
+            QTest::newRow(name + "program that cannot start")
+                << engine << QByteArray("#!/no/such/interpreter\n")
+                << "execve: No such file or directory - LaunchBatchFile";
+            QTest::newRow(name + "launcher whose tool cannot start")
+                << engine << QByteArray("#!/bin/sh\nexec /no/such/tool\n") << "No Response From EDS!";
+        }
+    }
 
-    // A tool program that cannot be started fails the run at once with the
-    // start error; nothing waits for the response time-out.
+    // A tool program that cannot be started fails the run at once, with the
+    // start error when the program itself could not start; nothing waits for
+    // the response time-out.
     void missingProgram()
     {
         QFETCH(Engine, engine);
+        QFETCH(QByteArray, program);
+        QFETCH(QString, status);
         OPEN_BATCH_LIBRARY(lib, engine);
         test::WaitSeams seams;
         QLabel label;
         prepare(lib, label);
         useSampleTool(lib, {});
         useLauncher(lib);
-        QVERIFY(test::writeScript(lib.dir->filePath(QStringLiteral("launcher/run_eds")),
-                                  "#!/no/such/interpreter\n"));
+        QVERIFY(test::writeScript(lib.dir->filePath(QStringLiteral("launcher/run_eds")), program));
         QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"), kThreeRuns));
         QElapsedTimer timer;
         timer.start();
@@ -1073,7 +1088,7 @@ private slots:
         const Execution e = execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"));
         QVERIFY(!e.result);
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(label.text(), QStringLiteral("execve: No such file or directory - LaunchBatchFile"));
+        QCOMPARE(label.text(), status);
         QCOMPARE(e.runsShown, QStringList{"9"});
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
     }
