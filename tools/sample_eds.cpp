@@ -26,7 +26,10 @@
 // naming the start of a message text (e.g. "TIMESTEP START"):
 //   FAIL_ON          answer that message with "<message> FAILED";
 //   SILENT_ON        leave that message unanswered;
-//   UNEXPECTED_ON    send "UNEXPECTED REPLY" before the proper answer.
+//   UNEXPECTED_ON    send "UNEXPECTED REPLY" before the proper answer;
+//   HANG_ON          leave that message unanswered and take nothing more
+//                    from the queue for HANG_SECONDS seconds (default 600),
+//                    as a tool stuck in its work would.
 // and MESSAGE_LOG, the path of a file to which every message taken from then
 // on is appended as a line "<message>|<argument>". REWRITE_SAMPLES (any value)
 // makes it change what it was given, as a tool that cleans its input in place
@@ -321,6 +324,9 @@ int main(int argc, char** argv)
             send(db, r.sender, s.id, QStringLiteral("UNEXPECTED REPLY"));
         if (switchedOn(s, "FAIL_ON", r.message))
             send(db, r.sender, s.id, r.message.trimmed() + QStringLiteral(" FAILED"));
+        else if (switchedOn(s, "HANG_ON", r.message))
+            QThread::msleep(static_cast<unsigned long>(
+                1000 * toNumber(s.config.variables.value(QStringLiteral("HANG_SECONDS"))).value_or(600)));
         else if (!switchedOn(s, "SILENT_ON", r.message))
             send(db, r.sender, s.id, reply);
         if (shutdown)

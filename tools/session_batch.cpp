@@ -14,13 +14,11 @@
 
 #include "batch_execution/batch_runner.h"
 #include "batch_execution/launch_manager.h"
-#include "foundation/app_context.h"
 #include "platform/database.h"
-#include "platform/recording_dialogs.h"
+#include "session_context.h"
 #include "session_database.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTextStream>
 
 using namespace vestra;
@@ -43,12 +41,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    RecordingDialogs dialogs;
-    AppContext ctx(dialogs, SettingsStore(QDir(args.at(3)).filePath(QStringLiteral("settings.ini"))));
-    ctx.sharedConnection = &db;
-    ctx.programFolder = args.at(3);
-    ctx.settings.Server = args.at(0);
-    ctx.settings.Username = args.at(1);
+    SessionContext session(db, args.at(0), args.at(1), args.at(3));
+    AppContext& ctx = session.ctx;
     QTextStream out(stdout);
     SubmitBatchHooks hooks;
     hooks.showRunId = [&](const QString& runId) { out << "run " << runId << Qt::endl; };

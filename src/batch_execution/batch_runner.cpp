@@ -50,6 +50,7 @@ public:
 
     bool run();
     void noteLostConnection(const DbError& failure);
+    void endTool();
 
 private:
     void log(const QString& line) { WriteLogFile(m_ctx.dialogs, line, 3, BatchLogPath(m_ctx, m_batch.batchId)); }
@@ -78,7 +79,6 @@ private:
     bool resolveTool(const QString& runId);
     bool runAll(const QList<BatchRun>& runs);
     bool stopTool();
-    void abandonTool();
 
     AppContext& m_ctx;
     Database& m_db;
@@ -86,6 +86,7 @@ private:
     QString m_configurationId;
     bool m_builtIn;
     const SubmitBatchHooks& m_hooks;
+    bool m_toolShutDown = false;
 };
 
 // The tool named by the configuration's first variable row; empty when it
@@ -226,18 +227,25 @@ bool Runner::stopTool()
     if (m_builtIn || m_ctx.currentEdsId.isEmpty())
         return true;
     const QString stop = QStringLiteral("STOP ") + m_batch.locationId;
-    return SendToEds(m_ctx, stop, {}) && WaitForEdsReply(m_ctx, stop + QStringLiteral(" COMPLETED"))
+    m_toolShutDown = SendToEds(m_ctx, stop, {}) && WaitForEdsReply(m_ctx, stop + QStringLiteral(" COMPLETED"))
         && SendToEds(m_ctx, QStringLiteral("SHUTDOWN"), {})
         && WaitForEdsReply(m_ctx, QStringLiteral("SHUTDOWN COMPLETED"));
+    return m_toolShutDown;
 }
 
-// After an abort or a failed run: stop and shut down without waiting.
-void Runner::abandonTool()
+// Ends the tool this execution started, whatever became of the execution. One
+// that has not answered SHUTDOWN (an abort, a failed run, a time-out) is told
+// to stop and shut down without waiting for its answers, then ended: left
+// running, it would answer the next execution in place of that one's tool.
+void Runner::endTool()
 {
-    if (m_builtIn || m_ctx.currentEdsId.isEmpty())
+    if (!m_ctx.edsTool)
         return;
-    SendToEds(m_ctx, QStringLiteral("STOP ") + m_batch.locationId, {});
-    SendToEds(m_ctx, QStringLiteral("SHUTDOWN"), {});
+    if (!m_toolShutDown && m_ctx.edsTool->running() && m_ctx.hasConnection()) {
+        SendToEds(m_ctx, QStringLiteral("STOP ") + m_batch.locationId, {});
+        SendToEds(m_ctx, QStringLiteral("SHUTDOWN"), {});
+    }
+    EndEdsTool(m_ctx);
 }
 
 bool Runner::runAll(const QList<BatchRun>& runs)
@@ -245,10 +253,8 @@ bool Runner::runAll(const QList<BatchRun>& runs)
     bool first = true;
     for (const BatchRun& run : runs) {
         log(QStringLiteral("Run ID: ") + run.runId);
-        if (m_ctx.abortFlag) {
-            abandonTool();
+        if (m_ctx.abortFlag)
             return false;
-        }
         yieldEvents();
         if (m_hooks.showRunId)
             m_hooks.showRunId(run.runId);
@@ -265,10 +271,8 @@ bool Runner::runAll(const QList<BatchRun>& runs)
         if (!m_builtIn && !m_ctx.edsLaunched && !resolveTool(run.runId))
             return false;
         m_ctx.replyWaitStart = QDateTime();
-        if (!ProcessRun(m_ctx, m_batch, run)) {
-            abandonTool();
+        if (!ProcessRun(m_ctx, m_batch, run))
             return false;
-        }
         if (m_ctx.refreshBatchTrees)
             m_ctx.refreshBatchTrees();
     }
@@ -347,6 +351,7 @@ bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locatio
             ctx.db().rollback();
         if (!result && !ctx.abortFlag)
             runner.noteLostConnection(failure);
+        runner.endTool();
         ctx.batchExecuting = false;
     }
     if (hooks.switchButtonsBack)

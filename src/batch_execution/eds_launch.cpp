@@ -17,6 +17,8 @@ namespace vestra {
 namespace {
 
 const QString kDataReadErrorTitle = QStringLiteral("Data Read Error!");
+// How long a tool that is told to shut down may take before it is ended.
+constexpr std::chrono::milliseconds kToolGrace(2000);
 
 bool writeLine(QFile& file, const QString& text, const char* end)
 {
@@ -47,6 +49,12 @@ QString shellQuoted(const QString& text)
 }
 
 } // namespace
+
+void EndEdsTool(AppContext& ctx)
+{
+    if (ctx.edsTool)
+        ctx.edsTool->end(kToolGrace);
+}
 
 QString LaunchFilePath(const QString& dataFolder, const QString& applicationId)
 {
@@ -122,10 +130,12 @@ bool LaunchBatchFile(AppContext& ctx, const QString& path)
     env.insert(QStringLiteral("VESTRA_DATABASE"), ctx.settings.Server);
     if (ctx.hasConnection() && ctx.db().engine() == Engine::PostgreSQL && !ctx.settings.Username.isEmpty())
         env.insert(QStringLiteral("PGUSER"), ctx.settings.Username);
-    // Tied to the program: a tool left running by a program that died would
-    // take the messages meant for the next execution's tool.
+    // Tied to the program: a tool left running would take the messages meant
+    // for the next execution's tool.
+    if (!ctx.edsTool)
+        ctx.edsTool = std::make_unique<TiedProgram>();
     QString error;
-    if (!startTiedToProgram(program, {}, ctx.currentEdsProgramFolder, env, error)) {
+    if (!ctx.edsTool->start(program, {}, ctx.currentEdsProgramFolder, env, error)) {
         ShowSystemMessage(ctx, error + QStringLiteral(" - LaunchBatchFile"), QStringLiteral("BAD"));
         return false;
     }

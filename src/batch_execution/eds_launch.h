@@ -26,13 +26,19 @@ bool CreateLaunchFile(AppContext& ctx, const QString& path);
 
 // When the launch file exists, starts the tool's program file from its
 // program folder, as a program with no shell between, and returns at once;
-// the tool runs on its own but is killed should the program die before it
-// ends. The tool finds the database in the environment variable
+// the tool runs in a process group of its own (ctx.edsTool) and is killed
+// should the program die before it ends. A tool still running from before is
+// ended first. The tool finds the database in the environment variable
 // VESTRA_DATABASE (the name as typed in the connection dialog; for PostgreSQL
 // the account is in PGUSER, never a password). A program file name holding a
 // path separator or "..", or naming no executable file, is refused like a
 // missing launch file: "EDS application does not exist." on the status line.
 bool LaunchBatchFile(AppContext& ctx, const QString& path);
+
+// Ends the tool LaunchBatchFile started and whatever it started in turn: it
+// gets a moment to end by itself (it may just have been sent SHUTDOWN), then
+// its processes are ended.
+void EndEdsTool(AppContext& ctx);
 
 // The launch file of a tool in its data folder.
 QString LaunchFilePath(const QString& dataFolder, const QString& applicationId);

@@ -196,6 +196,12 @@ bool WaitForEdsReply(AppContext& ctx, const QString& expected)
         case EdsReply::Waiting:
             break;
         }
+        // A tool that has ended (a launcher whose tool would not start, say)
+        // answers nothing more: the wait ends at the first empty poll, once
+        // what the tool sent before it ended has been read.
+        if (ctx.edsTool && !ctx.edsTool->running())
+            ctx.replyWaitStart = QDateTime::currentDateTime().addMSecs(
+                -qint64(ctx.settings.EDSResponse) * responseUnit().count() - 1);
         yieldEvents();
         if (ctx.abortFlag)
             return false;

@@ -52,7 +52,8 @@ EdsReply CheckEdsReply(AppContext& ctx, const QString& expected);
 
 // Stamps ctx.replyWaitStart and polls until the expected reply arrives (true)
 // or the wait fails, the abort flag being set included (false). Between empty
-// polls it lets window events run and sleeps a little.
+// polls it lets window events run and sleeps a little. Once the tool this
+// program started (ctx.edsTool) has ended, the first empty poll fails the wait.
 bool WaitForEdsReply(AppContext& ctx, const QString& expected);
 
 // The length of one EDSResponse unit (a minute); tests shorten it. Returns the

@@ -239,12 +239,14 @@ bool analyseWithTool(AppContext& ctx, const BatchExecution& batch, const QDateTi
                       QStringLiteral("RESTART ") + location + QStringLiteral(" COMPLETED")))
             return false;
     } else {
-        // START waits on the queue before the tool is started.
+        // START waits on the queue before the tool is started. A tool that
+        // could not be started fails the run at once: nothing would answer.
         if (!SendToEds(ctx, QStringLiteral("START ") + location, batch.configFilePath))
             return false;
         const QString launchFile = LaunchFilePath(ctx.currentEdsDataFolder, ctx.currentEdsId);
-        if (CreateLaunchFile(ctx, launchFile) && LaunchBatchFile(ctx, launchFile))
-            ctx.edsLaunched = true;
+        if (!CreateLaunchFile(ctx, launchFile) || !LaunchBatchFile(ctx, launchFile))
+            return false;
+        ctx.edsLaunched = true;
         if (!WaitForEdsReply(ctx, QStringLiteral("START ") + location + QStringLiteral(" COMPLETED")))
             return false;
     }

@@ -11,12 +11,12 @@
 #include "platform/event_yield.h"
 #include "platform/job_guard.h"
 #include "platform/mouse_pointer.h"
+#include "platform/process.h"
 #include "platform/program_folder.h"
 #include "platform/text_time.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -43,39 +43,34 @@ enum class LoaderOutcome { Loaded, NotStarted, Failed };
 
 // Starts the loader in the program folder with the control file, no shell
 // and no secret on its command line; the database name travels in
-// VESTRA_DATABASE. Waits for its end while window events run; a loader still
-// running at the time-out is stopped. `complaint`: the last line the loader
-// wrote to its error output (why it could not write its own files).
+// VESTRA_DATABASE. Like an EDS tool it is tied to the program, so that an
+// import killed midway leaves no loader behind. Waits for its end while
+// window events run; a loader still running at the time-out is stopped.
+// `complaint`: the last line the loader wrote to its error output (why it
+// could not write its own files).
 LoaderOutcome runLoader(AppContext& ctx, const QString& folder, QString& complaint)
 {
-    QProcess loader;
-    loader.setProgram(loaderProgram());
-    loader.setArguments({QStringLiteral("control=loader.ctl")});
-    loader.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VESTRA_DATABASE"), ctx.settings.Server);
-    loader.setProcessEnvironment(environment);
-    loader.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    loader.start();
-    if (!loader.waitForStarted(30000))
+    TiedProgram loader;
+    QString error;
+    if (!loader.start(loaderProgram(), {QStringLiteral("control=loader.ctl")}, folder, environment, error, true))
         return LoaderOutcome::NotStarted;
     const auto lastComplaint = qScopeGuard([&] {
         const QStringList lines =
-            QString::fromLocal8Bit(loader.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QString::fromLocal8Bit(loader.errorOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (!lines.isEmpty())
             complaint = QString(lines.last()).remove(QRegularExpression(QStringLiteral("^vestra_loader: "))).trimmed();
     });
     const QDeadlineTimer deadline(qint64(kLoaderTimeoutSeconds) * 1000);
-    while (!loader.waitForFinished(50) && loader.state() != QProcess::NotRunning) {
+    while (!loader.waitForFinished(50)) {
         yieldEvents();
         if (deadline.hasExpired()) {
-            loader.kill();
-            loader.waitForFinished(10000);
+            loader.end(std::chrono::milliseconds(0));
             return LoaderOutcome::Failed;
         }
     }
-    return loader.exitStatus() == QProcess::NormalExit && loader.exitCode() == 0 ? LoaderOutcome::Loaded
-                                                                                   : LoaderOutcome::Failed;
+    return loader.exitedNormally() && loader.exitCode() == 0 ? LoaderOutcome::Loaded : LoaderOutcome::Failed;
 }
 
 // Writes the control and batch files and runs the loader into `table`; false

@@ -4,6 +4,7 @@
 #include "foundation/settings.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
+#include "platform/process.h"
 #include "platform/settings_store.h"
 
 #include <QDateTime>
@@ -65,6 +66,9 @@ struct AppContext {
     // The queue's number of the last message sent to the tool (0 while none
     // is known): a reply is numbered after the message it answers.
     qint64 lastEdsMessageNumber = 0;
+    // The tool's processes as this program started them: ended when the
+    // execution that started them ends, and with the program.
+    std::unique_ptr<TiedProgram> edsTool;
 
     // Set by the main window: closes and shows it again, so that its whole load
     // runs anew (after the connection dialog connected).

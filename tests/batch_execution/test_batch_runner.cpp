@@ -14,6 +14,7 @@
 #include "reference_data/add_location.h"
 #include "support/batch_fixture.h"
 #include "support/lock_holder.h"
+#include "support/processes.h"
 #include "wait_seams.h"
 
 #include <QDir>
@@ -209,6 +210,25 @@ void useSampleTool(test::BatchLibrary& lib, QList<QPair<QString, QString>> varia
     QVERIFY(test::registerSampleTool(lib.db, lib.dir->filePath(QStringLiteral("eds data")), variables));
 }
 
+// Registers the sample tool's program as a launcher script that starts the
+// tool as its child beside a helper that never ends by itself, as launchers
+// that fork do, and waits for both. The launcher notes their process numbers
+// in tool.pid and helper.pid.
+void useLauncher(test::BatchLibrary& lib)
+{
+    const QString folder = lib.dir->filePath(QStringLiteral("launcher"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(test::writeScript(QDir(folder).filePath(QStringLiteral("run_eds")),
+                              "#!/bin/sh\nsleep 600 &\necho $! > helper.pid\n'"
+                                  + test::toolPath(QStringLiteral("sample_eds")).toLocal8Bit()
+                                  + "' &\necho $! > tool.pid\nwait\n"));
+    QVERIFY(lib.db.exec(QStringLiteral("UPDATE APPLICATION_PROPERTIES SET PROPERTY_VALUE = ? "
+                                       "WHERE PROPERTY_NAME = 'APPDIRECTORY'"),
+                        {folder}));
+    QVERIFY(lib.db.exec(QStringLiteral("UPDATE APPLICATION_PROPERTIES SET PROPERTY_VALUE = 'run_eds' "
+                                       "WHERE PROPERTY_NAME = 'APPFILENAME'")));
+}
+
 // The archived rows of each run of a batch, in run order.
 QStringList rowsPerRun(Database& db, const QString& batchId)
 {
@@ -217,44 +237,6 @@ QStringList rowsPerRun(Database& db, const QString& batchId)
                                             "GROUP BY RUN_ID ORDER BY ")
                                  + toNumberSql(QStringLiteral("RUN_ID")),
                              {batchId});
-}
-
-// A process's parent and state letter from /proc; state 0 when it is gone.
-struct ProcessState {
-    qint64 parent = 0;
-    char state = 0;
-};
-
-ProcessState processState(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray stat = f.readAll();
-    // "pid (name) state parent ...", the name possibly holding blanks.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 2 || fields.at(0).isEmpty())
-        return {};
-    return {fields.at(1).toLongLong(), fields.at(0).at(0)};
-}
-
-// Whether the process still runs (a zombie no longer does).
-bool running(qint64 pid)
-{
-    const char state = processState(pid).state;
-    return state != 0 && state != 'Z' && state != 'X';
-}
-
-QList<qint64> childrenOf(qint64 pid)
-{
-    QList<qint64> children;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 child = entry.toLongLong(&number);
-        if (number && processState(child).parent == pid)
-            children << child;
-    }
-    return children;
 }
 
 // The archived results of a batch in run order, without the keys and the
@@ -507,12 +489,12 @@ private slots:
                                      || other.state() == QProcess::NotRunning,
                                  60000);
         QVERIFY2(other.state() == QProcess::Running, other.readAllStandardError().constData());
-        const QList<qint64> tools = childrenOf(other.processId());
+        const QList<qint64> tools = test::childrenOf(other.processId());
         other.kill();
         QVERIFY(other.waitForFinished(30000));
         QCOMPARE(other.exitStatus(), QProcess::CrashExit);
         QCOMPARE(tools.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!running(tools.at(0)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::running(tools.at(0)), 10000);
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{"9"});
         QVERIFY(lib.db.exec(QStringLiteral("DELETE FROM APPLICATION_VARIABLES WHERE VARIABLE_NAME = 'SILENT_ON'")));
 
@@ -944,7 +926,8 @@ private slots:
     }
 
     // How a run ends when the tool fails, keeps silent, talks nonsense, or
-    // another sender answers in its place, and when the user aborts.
+    // another sender answers in its place, and when the user aborts. The tool,
+    // and all a launcher started with it, is gone when the execution ends.
     void toolOutcomes_data()
     {
         QTest::addColumn<Engine>("engine");
@@ -952,23 +935,28 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("intruder"); // a message from OTHER once the tool has TIMESTEP START
         QTest::addColumn<bool>("abort");       // abort once the tool has TIMESTEP START
+        QTest::addColumn<bool>("launcher");    // started through a launcher that forks (useLauncher)
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("status");
         for (Engine engine : test::engines()) {
             const QByteArray name = test::engineName(engine).toLatin1() + ": ";
-            QTest::newRow(name + "failed reply") << engine << "FAIL_ON" << "TIMESTEP START" << "" << false << false
-                                                 << "TIMESTEP START FAILED";
-            QTest::newRow(name + "time-out") << engine << "SILENT_ON" << "TIMESTEP END" << "" << false << false
-                                             << "No Response From EDS!";
+            for (bool launcher : {false, true}) {
+                const QByteArray how = launcher ? " through a launcher" : "";
+                QTest::newRow(name + "failed reply" + how) << engine << "FAIL_ON" << "TIMESTEP START" << "" << false
+                                                           << launcher << false << "TIMESTEP START FAILED";
+                QTest::newRow(name + "time-out" + how) << engine << "SILENT_ON" << "TIMESTEP END" << "" << false
+                                                       << launcher << false << "No Response From EDS!";
+                QTest::newRow(name + "abort during a wait" + how) << engine << "SILENT_ON" << "TIMESTEP START" << ""
+                                                                  << true << launcher << false
+                                                                  << "Analyzing Baseline Data";
+            }
             QTest::newRow(name + "unknown text") << engine << "UNEXPECTED_ON" << "TIMESTEP START" << "" << false
-                                                 << true << "Unknown message received: UNEXPECTED REPLY";
+                                                 << false << true << "Unknown message received: UNEXPECTED REPLY";
             QTest::newRow(name + "reply from another sender")
-                << engine << "SILENT_ON" << "TIMESTEP START" << "TIMESTEP START PROCESSED" << false << false
+                << engine << "SILENT_ON" << "TIMESTEP START" << "TIMESTEP START PROCESSED" << false << false << false
                 << "No Response From EDS!";
             QTest::newRow(name + "misspelt reference") << engine << "REFERENCE" << "PREVOIUS" << "" << false << false
-                                                       << "START L1 FAILED: REFERENCE must be FIRST or PREVIOUS";
-            QTest::newRow(name + "abort during a wait")
-                << engine << "SILENT_ON" << "TIMESTEP START" << "" << true << false << "Analyzing Baseline Data";
+                                                       << false << "START L1 FAILED: REFERENCE must be FIRST or PREVIOUS";
         }
     }
 
@@ -979,6 +967,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, intruder);
         QFETCH(bool, abort);
+        QFETCH(bool, launcher);
         QFETCH(bool, result);
         QFETCH(QString, status);
         OPEN_BATCH_LIBRARY(lib, engine);
@@ -987,13 +976,20 @@ private slots:
         prepare(lib, label);
         setEdsResponseUnit(std::chrono::milliseconds(3000));
         useSampleTool(lib, {qMakePair(variable, value)});
+        if (launcher)
+            useLauncher(lib);
         QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"), {{QStringLiteral("9"), {}}}));
         const QString messageLog = lib.dir->filePath(QStringLiteral("messages.log"));
         bool acted = false;
+        QList<qint64> processes; // the started program, and what a launcher started
         setYieldHook([&] {
             if (acted || !messagesOnly(fileLines(messageLog)).contains(QStringLiteral("TIMESTEP START")))
                 return;
             acted = true;
+            processes << lib.ctx.edsTool->processId();
+            for (const char* file : {"launcher/tool.pid", "launcher/helper.pid"})
+                if (launcher)
+                    processes << test::pidInFile(lib.dir->filePath(QString::fromLatin1(file)));
             if (!intruder.isEmpty())
                 Message::Add_Message(lib.db, kProgramQueueName, QStringLiteral("OTHER"), intruder, {});
             if (abort)
@@ -1006,10 +1002,99 @@ private slots:
         if (!intruder.isEmpty())
             QVERIFY(fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")))
                         .contains(QStringLiteral("Skipped message from OTHER: ") + intruder));
-        // Stopped and shut down in every case, awaited or not.
-        QTRY_COMPARE_WITH_TIMEOUT(messagesOnly(fileLines(messageLog)).join(QLatin1Char(',')).section(QLatin1Char(','), -2),
-                                  QStringLiteral("STOP L1,SHUTDOWN"), 20000);
+        // Stopped and shut down in every case, awaited or not, and ended.
+        QCOMPARE(messagesOnly(fileLines(messageLog)).join(QLatin1Char(',')).section(QLatin1Char(','), -2),
+                 QStringLiteral("STOP L1,SHUTDOWN"));
+        QCOMPARE(processes.size(), launcher ? 3 : 1);
+        for (qint64 pid : std::as_const(processes))
+            QVERIFY2(pid > 0 && !test::running(pid), qPrintable(QString::number(pid)));
         QVERIFY(!lib.db.inTransaction());
+    }
+
+    void timedOutToolEnded_data() { test::addEngineRows(); }
+
+    // A tool that hangs past the time-out takes neither STOP nor SHUTDOWN: it
+    // is ended before the next execution starts its tool, and that execution,
+    // under another configuration, archives what a clean one archives.
+    void timedOutToolEnded()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        test::WaitSeams seams;
+        QLabel label;
+        prepare(lib, label);
+        setEdsResponseUnit(std::chrono::milliseconds(1500));
+        useSampleTool(lib, {qMakePair(QStringLiteral("HANG_ON"), QStringLiteral("TIMESTEP END")),
+                            qMakePair(QStringLiteral("HANG_SECONDS"), QStringLiteral("6"))});
+        for (const auto& [name, value] : {qMakePair(QStringLiteral("THRESHOLD"), QStringLiteral("0.05")),
+                                          qMakePair(QStringLiteral("MESSAGE_LOG"),
+                                                    lib.dir->filePath(QStringLiteral("messages.log")))})
+            QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Application_Variables VALUES ('CFG_OTHER', 'SAMPLE_EDS', ?, ?)"),
+                                {name, value}));
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"), {{QStringLiteral("9"), {}}}));
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B2"), QStringLiteral("CFG_OTHER"), threeRunsCopy()));
+        QList<Run> clean = threeRunsCopy();
+        for (Run& r : clean)
+            r.id = QString::number(r.id.toInt() + 10);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B3"), QStringLiteral("CFG_OTHER"), clean));
+        qint64 hung = 0;
+        setYieldHook([&] {
+            if (!hung && lib.ctx.edsTool)
+                hung = lib.ctx.edsTool->processId();
+        });
+
+        QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE")).result);
+        QCOMPARE(label.text(), QStringLiteral("No Response From EDS!"));
+        QVERIFY(hung > 0);
+        QVERIFY(!test::running(hung));
+        setYieldHook({});
+        QVERIFY2(execute(lib, QStringLiteral("B2"), QStringLiteral("CFG_OTHER")).result, qPrintable(label.text()));
+        QVERIFY2(execute(lib, QStringLiteral("B3"), QStringLiteral("CFG_OTHER")).result, qPrintable(label.text()));
+        const QStringList expected = archivedResults(lib.db, QStringLiteral("B3"));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(archivedResults(lib.db, QStringLiteral("B2")), expected);
+    }
+
+    void missingProgram_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QString>("status");
+        for (Engine engine : test::engines()) {
+            const QByteArray name = test::engineName(engine).toLatin1() + ": ";
+            QTest::newRow(name + "program that cannot start")
+                << engine << QByteArray("#!/no/such/interpreter\n")
+                << "execve: No such file or directory - LaunchBatchFile";
+            QTest::newRow(name + "launcher whose tool cannot start")
+                << engine << QByteArray("#!/bin/sh\nexec /no/such/tool\n") << "No Response From EDS!";
+        }
+    }
+
+    // A tool program that cannot be started fails the run at once, with the
+    // start error when the program itself could not start; nothing waits for
+    // the response time-out.
+    void missingProgram()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QByteArray, program);
+        QFETCH(QString, status);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        test::WaitSeams seams;
+        QLabel label;
+        prepare(lib, label);
+        useSampleTool(lib, {});
+        useLauncher(lib);
+        QVERIFY(test::writeScript(lib.dir->filePath(QStringLiteral("launcher/run_eds")), program));
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"), kThreeRuns));
+        QElapsedTimer timer;
+        timer.start();
+
+        const Execution e = execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"));
+        QVERIFY(!e.result);
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(label.text(), status);
+        QCOMPARE(e.runsShown, QStringList{"9"});
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
     }
 
     void toolWithoutStart_data() { test::addEngineRows(); }
@@ -1092,9 +1177,12 @@ private slots:
         QVERIFY2(test::openNamed(admin, typedName(lib.db)), qPrintable(admin.lastError().text));
         const QString messageLog = lib.dir->filePath(QStringLiteral("messages.log"));
         bool ended = false;
+        qint64 tool = 0;
         setYieldHook([&] {
-            if (!ended && messagesOnly(fileLines(messageLog)).contains(QStringLiteral("TIMESTEP START")))
+            if (!ended && messagesOnly(fileLines(messageLog)).contains(QStringLiteral("TIMESTEP START"))) {
+                tool = lib.ctx.edsTool->processId();
                 ended = admin.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {session});
+            }
         });
 
         QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE")).result);
@@ -1102,11 +1190,9 @@ private slots:
         const QStringList log = fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")));
         QVERIFY2(log.value(log.size() - 1).startsWith(QStringLiteral("Error: ")), qPrintable(log.join(QLatin1Char('|'))));
         QCOMPARE(log.count(log.last()), 1);
-        // The program could not tell the tool to end: tell it here.
-        QVERIFY(Message::Add_Message(admin, QStringLiteral("SAMPLE_EDS"), kProgramQueueName, QStringLiteral("SHUTDOWN"),
-                                     {})
-                    .isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(messagesOnly(fileLines(messageLog)).contains(QStringLiteral("SHUTDOWN")), 20000);
+        // The program could not tell the tool to end: it ended it.
+        QVERIFY(tool > 0);
+        QVERIFY(!test::running(tool));
     }
 };
 

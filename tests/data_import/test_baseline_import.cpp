@@ -8,6 +8,7 @@
 #include "platform/schema.h"
 #include "reference_data/add_location.h"
 #include "support/lock_holder.h"
+#include "support/processes.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -535,6 +536,35 @@ private slots:
         x.click(false, path);
         QCOMPARE(x.boxes(), QStringList{"4 rows imported."});
         QCOMPARE(x.baselineRows(), 4);
+    }
+
+    void killedImportsLoader_data() { test::addEngineRows(); }
+
+    // Another program is killed while its loader runs: the loader dies with it.
+    void killedImportsLoader()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        const QString loader = x.dir->filePath("slow_loader");
+        QVERIFY(test::writeScript(loader, "#!/bin/sh\necho $$ > loader.pid\nexec sleep 60\n"));
+        QVERIFY(QDir(x.dir->path()).mkdir("other"));
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VESTRA_DB_PASSWORD", test::postgresPassword());
+        env.insert("VESTRA_LOADER", loader);
+        other.setProcessEnvironment(env);
+        other.start(test::toolPath("session_import"), {x.ctx.settings.Server, test::postgresUser(),
+                                                       x.file(byParameterLines(4, {"P1"})), x.dir->filePath("other")});
+        QVERIFY2(other.waitForStarted(30000), qPrintable(other.errorString()));
+        const QString pidFile = x.dir->filePath("other/loader.pid");
+        QTRY_VERIFY_WITH_TIMEOUT(test::pidInFile(pidFile) > 0 || other.state() == QProcess::NotRunning, 30000);
+        QVERIFY2(other.state() == QProcess::Running, other.readAllStandardOutput().constData());
+        const qint64 started = test::pidInFile(pidFile);
+        QVERIFY(test::running(started));
+        other.kill();
+        QVERIFY(other.waitForFinished(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!test::running(started), 10000);
     }
 
     // A text that is not UTF-8 is refused by the loader, which names the line.

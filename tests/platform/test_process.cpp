@@ -1,7 +1,11 @@
 #include "platform/event_yield.h"
 #include "platform/process.h"
+#include "support/fixtures.h"
+#include "support/processes.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
@@ -42,6 +46,83 @@ private slots:
                                            QStringLiteral("/"));
         QVERIFY(r.finished());
         QCOMPARE(r.exitCode, 0);
+    }
+
+    // Ending a started program ends what it started as well, whether it waits
+    // for its child, left it behind, or ignores the request to terminate; so
+    // does destroying it (the program's exit).
+    void endEndsTheGroup_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("launcher waiting for its child") << "sleep 60 & echo $! > child.pid; wait" << false;
+        QTest::newRow("launcher gone, child left") << "sleep 60 & echo $! > child.pid" << false;
+        QTest::newRow("terminate ignored") << "trap '' TERM; sleep 60 & echo $! > child.pid; wait" << false;
+        QTest::newRow("destroyed") << "sleep 60 & echo $! > child.pid; wait" << true;
+    }
+
+    void endEndsTheGroup()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, destroy);
+        const auto dir = test::tempDir();
+        auto program = std::make_unique<TiedProgram>();
+        QString error;
+        QVERIFY2(program->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, dir->path(),
+                                QProcessEnvironment::systemEnvironment(), error),
+                 qPrintable(error));
+        const qint64 launcher = program->processId();
+        qint64 child = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((child = test::pidInFile(dir->filePath(QStringLiteral("child.pid")))) > 0, 10000);
+        QVERIFY(program->running());
+        QElapsedTimer timer;
+        timer.start();
+        if (destroy)
+            program.reset();
+        else
+            program->end(std::chrono::milliseconds(300));
+        QVERIFY(timer.elapsed() < 10000);
+        QVERIFY(!test::running(launcher));
+        QVERIFY(!test::running(child));
+        if (program)
+            QVERIFY(!program->running());
+    }
+
+    // A program that ends within the grace is left to end by itself.
+    void endWithinGrace()
+    {
+        TiedProgram program;
+        QString error;
+        QVERIFY(program.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.3; exit 3")},
+                              QDir::tempPath(), QProcessEnvironment::systemEnvironment(), error));
+        QElapsedTimer timer;
+        timer.start();
+        program.end(std::chrono::seconds(20));
+        QVERIFY(timer.elapsed() < 10000);
+        QVERIFY(program.exitedNormally());
+        QCOMPARE(program.exitCode(), 3);
+    }
+
+    void startFailure_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QByteArray>("script"); // written as the program when not empty
+        QTest::newRow("missing program") << "no_such_program" << QByteArray();
+        QTest::newRow("missing interpreter") << "tool" << QByteArray("#!/no/such/interpreter\n");
+    }
+
+    void startFailure()
+    {
+        QFETCH(QString, program);
+        QFETCH(QByteArray, script);
+        const auto dir = test::tempDir();
+        if (!script.isEmpty())
+            QVERIFY(test::writeScript(dir->filePath(program), script));
+        TiedProgram started;
+        QString error;
+        QVERIFY(!started.start(dir->filePath(program), {}, dir->path(), QProcessEnvironment::systemEnvironment(), error));
+        QCOMPARE(error, QStringLiteral("execve: No such file or directory"));
+        QVERIFY(!started.running());
     }
 
     void splitCommandLine_data()
