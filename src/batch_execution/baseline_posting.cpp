@@ -563,14 +563,16 @@ std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString&
                                           "AND B.SAMPLE_VALUE IS NOT NULL AND B.SAMPLE_VALUE <> '' "
                                           "ORDER BY B.TIME_STEP DESC LIMIT 1"),
                            {locationId, parameterId, timeStep});
-    yieldEvents();
-    if (!ok)
-        return failed(q.lastError().text);
-    if (!q.next())
-        return ParameterValue{QStringLiteral(" "), QStringLiteral(" ")};
-    ParameterValue found{q.text(0).trimmed(), q.text(1).trimmed()};
+    // The row is taken before window events run: no result stays open across them.
+    std::optional<ParameterValue> found;
+    if (ok && q.next())
+        found = ParameterValue{q.text(0).trimmed(), q.text(1).trimmed()};
+    const QString error = ok && !q.failed() ? QString() : q.lastError().text;
     q.finish();
-    return found;
+    yieldEvents();
+    if (!error.isNull())
+        return failed(error);
+    return found.value_or(ParameterValue{QStringLiteral(" "), QStringLiteral(" ")});
 }
 
 bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const QString& locationId,

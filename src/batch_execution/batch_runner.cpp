@@ -136,7 +136,7 @@ std::optional<QList<BatchRun>> Runner::runList()
     if (!q.exec(QStringLiteral("SELECT RUN_ID, RUN_DESCRIPTION, EVENT_START_TIME_STEP, CONTAMINANT_ID, "
                                "CONTAMINANT_CONCENTRATION, PATTERN_ID FROM ANALYSIS_RUNS WHERE BATCH_ID = ? "
                                "ORDER BY ")
-                    + toNumberSql(QStringLiteral("RUN_ID")),
+                    + leadingNumberSql(m_db.engine(), QStringLiteral("RUN_ID")) + QStringLiteral(", RUN_ID"),
                 {m_batch.batchId}))
         return std::nullopt;
     QList<BatchRun> runs;
@@ -151,6 +151,8 @@ std::optional<QList<BatchRun>> Runner::runList()
         r.baseline = r.description.contains(QLatin1String("Baseline"), Qt::CaseInsensitive);
         runs.append(r);
     }
+    if (q.failed())
+        return std::nullopt;
     return runs;
 }
 
@@ -209,6 +211,8 @@ bool Runner::resolveTool(const QString& runId)
         else if (name == QLatin1String("DATADIRECTORY"))
             m_ctx.currentEdsDataFolder = value;
     }
+    if (q.failed())
+        return trapped(q.lastError().text);
     if (first)
         return refused(QStringLiteral("Unable to determine EDS from Configuration ID."), kSubmitBatchTitle,
                        QStringLiteral("Unable to determine EDS from Configuration ID!"));

@@ -17,16 +17,17 @@ const QString kLoadTreeView1Title = QStringLiteral("LoadTreeView1");
 
 // One row per run (and one with empty run columns for a batch without runs);
 // whether a run is archived is one probe of the archive's RUN_ID index, so a
-// run archived under several tools still comes once.
-QString batchTreeSql()
+// run archived under several tools still comes once. Runs come by the number
+// their id begins with, so that an id that is not a number hides no other.
+QString batchTreeSql(Engine engine)
 {
     return QStringLiteral("SELECT B.BATCH_ID, R.RUN_ID, R.RUN_DESCRIPTION, R.EVENT_START_TIME_STEP, "
                           "R.CONTAMINANT_ID, R.CONTAMINANT_CONCENTRATION, R.PATTERN_ID, "
                           "CASE WHEN EXISTS (SELECT 1 FROM ANALYSIS_RESULTS_ARCHIVE A WHERE A.RUN_ID = R.RUN_ID) "
                           "THEN 1 ELSE 0 END AS ARCHIVED "
                           "FROM ANALYSIS_BATCHES B LEFT JOIN ANALYSIS_RUNS R ON B.BATCH_ID = R.BATCH_ID "
-                          "ORDER BY B.BATCH_ID, %1 NULLS LAST")
-        .arg(toNumberSql(QStringLiteral("R.RUN_ID")));
+                          "ORDER BY B.BATCH_ID, %1 NULLS LAST, R.RUN_ID")
+        .arg(leadingNumberSql(engine, QStringLiteral("R.RUN_ID")));
 }
 
 QTreeWidgetItem* node(const QString& text, const QString& key = {})
@@ -67,7 +68,7 @@ bool BatchTreeBatch::completed() const
 std::optional<QList<BatchTreeBatch>> ReadBatchTree(Database& db)
 {
     Query q(db);
-    if (!q.exec(batchTreeSql()))
+    if (!q.exec(batchTreeSql(db.engine())))
         return std::nullopt;
     QList<BatchTreeBatch> batches;
     // A batch's runs share a few event starts: each stored value is turned into
@@ -93,6 +94,8 @@ std::optional<QList<BatchTreeBatch>> ReadBatchTree(Database& db)
         run.archived = q.value(7).toInt() != 0;
         batches.last().runs.append(run);
     }
+    if (q.failed())
+        return std::nullopt;
     return batches;
 }
 

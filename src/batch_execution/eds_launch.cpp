@@ -99,6 +99,8 @@ bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& confi
         if (!writeLine(file, q.text(2) + QLatin1Char(',') + q.text(1).trimmed(), "\r\n"))
             return failed(file.errorString());
     } while (q.next());
+    if (q.failed())
+        return failed(q.lastError().text);
     if (!file.flush())
         return failed(file.errorString());
     yieldEvents();

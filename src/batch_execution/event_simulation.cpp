@@ -262,6 +262,8 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
             more = samples.next();
         } while (more && wholeMinute(sampleSeconds(samples.value(1))) == step);
     }
+    if (samples.failed())
+        return run.dbError();
     if (!more)
         beyondData = true;
     samples.finish();

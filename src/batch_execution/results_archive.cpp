@@ -44,7 +44,7 @@ bool readRelatedParameters(Database& db, QMap<QString, QStringList>& lists, QStr
         types << q.text(1);
         lastList = types.join(QLatin1Char(','));
     }
-    return true;
+    return !q.failed();
 }
 
 // Each list lands on the run's archive rows of exactly its minute.
@@ -193,6 +193,8 @@ bool ArchiveSensitivityData(AppContext& ctx, const QString& batchId, const QStri
     QList<Row> rows;
     while (samples.next())
         rows.append({samples.dateTime(0), toNumber(samples.text(1)).value_or(0.0), samples.text(2)});
+    if (samples.failed())
+        return failed(db.lastError().text);
     yieldEvents();
     if (rows.isEmpty())
         return failed(kNoParameterSamplesText);

@@ -27,6 +27,8 @@ const QString kResultsNotPostedText =
 // What a comparison with a sample value that is not a number reports.
 const QString kTypeMismatchText = QStringLiteral("Type mismatch");
 const QString kNoParameterTypeText = QStringLiteral("Invalid use of Null");
+// Rows read before a page is closed and worked.
+constexpr size_t kPageRows = 4096;
 
 // Why the results could not be written. A result row refused for its
 // APPLICATION_ID (no 'VESTRA' row in APPLICATIONS) gets the hint to add it;
@@ -127,9 +129,8 @@ public:
 
     // Empty (as the database gives a time it cannot read) or the minute;
     // false after a failure.
-    bool minute(const RowStream& q, QString& minute)
+    bool minute(const QString& time, qint64 rowid, QString& minute)
     {
-        const QString time = q.text(0);
         minute = storedMinute(time);
         if (!minute.isNull() || m_db.engine() != Engine::SQLite) {
             if (minute.isNull())
@@ -142,7 +143,7 @@ public:
                                  + QStringLiteral(" FROM ANALYSIS_SAMPLES WHERE rowid = ?")))
                 return false;
         }
-        if (!m_other.exec({qint64(q.real(3)) /* the row's rowid */}))
+        if (!m_other.exec({rowid}))
             return false;
         minute = m_other.next() ? m_other.text(0) : QString();
         m_other.finish();
@@ -156,9 +157,9 @@ private:
 };
 
 // Whether the row is in alarm; sets error when its value cannot be compared.
-bool rowInAlarm(AppContext& ctx, const RowStream& q, const Parameter& parameter, QString& error)
+bool rowInAlarm(AppContext& ctx, const QString& sampleValue, const Parameter& parameter, QString& error)
 {
-    const QString value = q.text(2).trimmed();
+    const QString value = sampleValue.trimmed();
     if (value.isEmpty())
         return false;
     const std::optional<double>& lo = parameter.lo;
@@ -229,72 +230,105 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
         ShowSystemMessage(ctx, db.lastError().text, kBad);
         return false;
     }
+    // The rows are read in pages keyed by the stored time, each page closed
+    // before its rows are worked (and window events run); a server gives each
+    // row's minute beside it.
     const bool server = db.engine() != Engine::SQLite;
-    RowStream q(db);
-    if (!q.prepare(QStringLiteral("SELECT ")
-                   + (server ? minuteSql(db.engine(), QStringLiteral("TIME_STEP")) : QStringLiteral("TIME_STEP"))
-                   + QStringLiteral(", PARAMETER_ID, SAMPLE_VALUE")
-                   + (server ? QString() : QStringLiteral(", rowid"))
-                   + QStringLiteral(" FROM ANALYSIS_SAMPLES WHERE TIME_STEP >= ? AND TIME_STEP <= ? "
-                                    "ORDER BY TIME_STEP, PARAMETER_ID"))
-        || !q.exec({windowStart, windowEnd})) {
+    KeyedPages pages(db, server ? 3 : 0);
+    if (!pages.prepare(QStringLiteral("SELECT ")
+                       + (server ? minuteSql(db.engine(), QStringLiteral("TIME_STEP")) : QStringLiteral("TIME_STEP"))
+                       + QStringLiteral(", PARAMETER_ID, SAMPLE_VALUE, ")
+                       + (server ? QStringLiteral("TIME_STEP") : QStringLiteral("rowid"))
+                       + QStringLiteral(" FROM ANALYSIS_SAMPLES WHERE TIME_STEP >= ? AND TIME_STEP <= ? "
+                                        "ORDER BY TIME_STEP, PARAMETER_ID"))
+        || !pages.start(windowStart, {windowEnd})) {
         ShowSystemMessage(ctx, db.lastError().text, kBad);
         return false;
     }
+    pages.pause();
     yieldEvents();
+
+    // A page's rows of the location; a row's time only where it differs from
+    // the row before (rows of one stored time are of one minute).
+    struct PageRow {
+        const Parameter* parameter;
+        QString time;
+        QString value;
+        qint64 rowid;
+    };
+    std::vector<PageRow> page;
+    page.reserve(kPageRows);
+    const RowStream& q = pages.row();
+    size_t lastParameter = parameters.size() - 1;
+    QByteArray lastTime; // the stored time of the last row, to tell the next row's without making a text of it
+    QString readError;   // a page that could not be read: not the end of the window
+    const auto readPage = [&] {
+        page.clear();
+        while (page.size() < kPageRows && pages.next()) {
+            const Parameter* parameter = rowParameter(q, parameters, lastParameter);
+            if (!parameter)
+                continue;
+            PageRow row{parameter, {}, q.text(2), server ? 0 : qint64(q.real(3))};
+            if (lastTime.isNull() || !q.equals(0, lastTime.constData())) {
+                row.time = q.text(0);
+                lastTime = row.time.toUtf8();
+            }
+            page.push_back(std::move(row));
+        }
+        if (pages.failed())
+            readError = db.lastError().text;
+        const bool more = page.size() == kPageRows;
+        pages.pause();
+        return more;
+    };
 
     // The steps are worked in memory and written at the end, so that no
     // transaction stays open while window events run.
     QList<StepResult> steps;
     StepResult current;
     QString currentMinute;
-    QByteArray currentTime; // the stored time of the last row, to tell the next row's without making a text of it
     MinuteReader minutes(db);
-    size_t lastParameter = parameters.size() - 1;
     bool any = false;
     QString error;
     bool aborted = false;
-    while (q.next()) {
-        const Parameter* parameter = rowParameter(q, parameters, lastParameter);
-        if (!parameter)
-            continue;
-        if (!any || !q.equals(0, currentTime.constData())) {
-            QString minute;
-            if (!minutes.minute(q, minute)) {
-                q.finish();
-                ShowSystemMessage(ctx, db.lastError().text, kBad);
-                return false;
+    for (bool more = true; more && error.isEmpty() && !aborted;) {
+        more = readPage();
+        for (const PageRow& row : page) {
+            if (!row.time.isNull()) {
+                QString minute;
+                if (!minutes.minute(row.time, row.rowid, minute)) {
+                    ShowSystemMessage(ctx, db.lastError().text, kBad);
+                    return false;
+                }
+                if (!any || minute != currentMinute) {
+                    if (any)
+                        steps.append(current);
+                    current = {stepTime(minute), {}, false};
+                    currentMinute = minute;
+                }
             }
-            if (!any || minute != currentMinute) {
-                if (any)
-                    steps.append(current);
-                current = {stepTime(minute), {}, false};
-                currentMinute = minute;
+            any = true;
+            if (rowInAlarm(ctx, row.value, *row.parameter, error)) {
+                const QString& type = row.parameter->type;
+                if (type.isEmpty())
+                    error = kNoParameterTypeText;
+                current.alarm = true;
+                if (!current.typesInAlarm.contains(type))
+                    current.typesInAlarm.append(type);
             }
-            currentTime = q.text(0).toUtf8();
+            if (!error.isEmpty())
+                break;
+            yieldEventsIfDue();
+            if (ctx.abortFlag) {
+                aborted = true;
+                break;
+            }
         }
-        any = true;
-        if (rowInAlarm(ctx, q, *parameter, error)) {
-            const QString& type = parameter->type;
-            if (type.isEmpty())
-                error = kNoParameterTypeText;
-            current.alarm = true;
-            if (!current.typesInAlarm.contains(type))
-                current.typesInAlarm.append(type);
-        }
-        if (!error.isEmpty())
-            break;
-        yieldEventsIfDue();
-        if (ctx.abortFlag) {
-            aborted = true;
-            break;
-        }
+        // A row that cannot be read ends the run as a failed statement does,
+        // not as the end of the window.
+        if (error.isEmpty() && !aborted && !readError.isEmpty())
+            error = readError;
     }
-    // A row that cannot be read ends the run as a failed statement does, not
-    // as the end of the window.
-    if (error.isEmpty() && !aborted && q.failed())
-        error = db.lastError().text;
-    q.finish();
     if (!any && error.isEmpty() && !aborted) {
         ShowSystemMessage(ctx, kNoSamplesText, kBad);
         return false;

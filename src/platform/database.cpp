@@ -620,6 +620,7 @@ Query::Query(Database& db) : m_db(db), m_query(db.handle())
 
 void Query::reset()
 {
+    m_reading = m_failed = false;
     m_query.finish();
     m_query = QSqlQuery(m_db.handle());
     m_query.setForwardOnly(true);
@@ -630,6 +631,7 @@ void Query::reset()
 bool Query::exec(const QString& sql, const QVariantList& values)
 {
     if (!m_db.readyForStatement()) {
+        m_reading = false;
         m_query.finish();
         return false;
     }
@@ -638,9 +640,16 @@ bool Query::exec(const QString& sql, const QVariantList& values)
         m_db.fail(m_query.lastError());
         return false;
     }
-    m_record = m_query.record();
-    m_db.m_lastError = {};
+    started();
     return true;
+}
+
+void Query::started()
+{
+    m_record = m_query.record();
+    m_reading = m_query.isSelect();
+    m_failed = false;
+    m_db.m_lastError = {};
 }
 
 bool Query::prepare(const QString& sql)
@@ -657,6 +666,7 @@ bool Query::prepare(const QString& sql)
 
 bool Query::execPrepared(const QVariantList& values)
 {
+    m_reading = m_failed = false;
     if (!m_db.readyForStatement())
         return false;
     m_query.finish();
@@ -666,18 +676,34 @@ bool Query::execPrepared(const QVariantList& values)
         m_db.fail(m_query.lastError());
         return false;
     }
-    m_record = m_query.record();
-    m_db.m_lastError = {};
+    started();
     return true;
 }
 
+// The driver ends a result it could not read further with an error of the
+// result; the PostgreSQL driver reports a result that another statement
+// dropped the same way, without a server code.
 bool Query::next()
 {
-    return m_query.next();
+    if (m_query.next())
+        return true;
+    if (m_reading) {
+        m_reading = false;
+        const QSqlError error = m_query.lastError();
+        if (error.isValid()) {
+            m_failed = true;
+            if (m_db.engine() == Engine::PostgreSQL && error.nativeErrorCode().isEmpty())
+                m_db.fail(QStringLiteral("-1"), kReadCutShortText);
+            else
+                m_db.fail(error);
+        }
+    }
+    return false;
 }
 
 void Query::finish()
 {
+    m_reading = false;
     m_query.finish();
 }
 

@@ -39,6 +39,13 @@ inline const QString kConnectionClosedText = QStringLiteral("Operation is not al
 inline const QString kTransactionAbortedText =
     QStringLiteral("The transaction was rolled back after an earlier error; the statement was not run.");
 
+// What a read reports when it lost its remaining rows before the end: on
+// PostgreSQL a result is fetched row by row, and any other statement on the
+// connection drops the rest of it.
+inline const QString kReadCutShortText = QStringLiteral(
+    "Reading rows from the database was cut short by another statement on the same connection; the rows after "
+    "that point were not read.");
+
 // Builds "Driver={<engine>};Server=<name>;" from the database name the user
 // typed: a postgresql:// URL or libpq key=value text selects PostgreSQL,
 // anything else is the path of a SQLite file. Empty when the name would smuggle
@@ -140,7 +147,12 @@ public:
     explicit Query(Database& db);
 
     bool exec(const QString& sql, const QVariantList& values = {});
+    // The next row; false at the end, or when the rows could not all be read
+    // (failed() then tells, and lastError() holds the text). A result does not
+    // outlive another statement on a PostgreSQL connection: read it to its end,
+    // or finish it, before anything else runs there (window events included).
     bool next();
+    bool failed() const { return m_failed; }
     bool isActive() const { return m_query.isActive(); }
     // Ends reading before the last row, releasing what the statement holds
     // (SQLite keeps a read lock until then). Reading to the end does the same.
@@ -177,9 +189,13 @@ private:
     int indexOf(const QString& column) const;
     void reset();
 
+    void started();
+
     Database& m_db;
     QSqlQuery m_query;
     QSqlRecord m_record;
+    bool m_reading = false; // rows may follow: a false next() is the end or a failure
+    bool m_failed = false;
 };
 
 // Rolls back unless committed.

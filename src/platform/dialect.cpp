@@ -419,6 +419,18 @@ QString toNumberSql(const QString& column)
     return isValidColumnReference(column) ? QStringLiteral("CAST(%1 AS NUMERIC)").arg(column) : QString();
 }
 
+QString leadingNumberSql(Engine engine, const QString& column)
+{
+    if (!isValidColumnReference(column))
+        return {};
+    if (engine == Engine::SQLite)
+        return toNumberSql(column);
+    // The pattern has no '?', which the driver would take for a placeholder.
+    return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN COALESCE(CAST(substring(%1 FROM "
+                          "'^\\s*([-+]{0,1}[0-9]*\\.{0,1}[0-9]+)') AS NUMERIC), 0) END")
+        .arg(column);
+}
+
 QString toRealSql(Engine engine, const QString& column)
 {
     if (!isValidColumnReference(column))

@@ -123,6 +123,11 @@ bool modifyColumn(Database& db, const QString& table, const ColumnDef& column);
 
 // A text column read as a number, for ORDER BY and MAX on RUN_ID and STEPS.
 QString toNumberSql(const QString& column);
+// A text column ordered by its leading number, as SQLite reads a text as a
+// number: "12" as 12, "5/2" as 5, a text without a leading number as 0, NULL
+// as NULL. Unlike toNumberSql, a text that is not a number fails nothing on
+// PostgreSQL. For ORDER BY on ids typed by people or other programs.
+QString leadingNumberSql(Engine engine, const QString& column);
 // A whole-number expression as a real number, for divisions.
 QString toRealSql(Engine engine, const QString& column);
 // A date-time column cut to the minute (seconds set to 0).

@@ -44,9 +44,14 @@ int yieldDepth()
     return depth;
 }
 
+bool yieldDue()
+{
+    return hook() || !sinceLastYield().isValid() || sinceLastYield().elapsed() >= kYieldIntervalMs;
+}
+
 void yieldEventsIfDue()
 {
-    if (hook() || !sinceLastYield().isValid() || sinceLastYield().elapsed() >= kYieldIntervalMs)
+    if (yieldDue())
         yieldEvents();
 }
 

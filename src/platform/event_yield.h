@@ -13,6 +13,9 @@ void yieldEvents();
 // With a hook installed every call yields, so that tests script a fixed
 // sequence.
 void yieldEventsIfDue();
+// Whether yieldEventsIfDue() would yield now: a loop that holds something a
+// window event must not meet (an open read) lets it go first.
+bool yieldDue();
 
 // Replaces what yieldEvents() does (tests count or script the yields);
 // returns the previous hook. An empty hook restores the default.

@@ -1,5 +1,7 @@
 #include "platform/row_stream.h"
 
+#include "platform/event_yield.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <cstring>
@@ -191,7 +193,7 @@ bool RowStream::next()
 
 bool RowStream::failed() const
 {
-    return m_sqlite && m_sqlite->failed();
+    return m_sqlite ? m_sqlite->failed() : m_query->failed();
 }
 
 void RowStream::finish()
@@ -222,6 +224,93 @@ bool RowStream::equals(int column, const char* wanted) const
     if (m_sqlite)
         return m_sqlite->equals(column, wanted);
     return !m_query->isNull(column) && m_query->text(column) == QString::fromUtf8(wanted);
+}
+
+KeyedPages::KeyedPages(Database& db, int keyColumn, int pageRows)
+    : m_stream(db), m_keyColumn(keyColumn), m_pageRows(qMax(1, pageRows))
+{
+}
+
+bool KeyedPages::prepare(const QString& sql)
+{
+    return m_stream.prepare(sql + QStringLiteral(" LIMIT ? OFFSET ?"));
+}
+
+bool KeyedPages::start(const QVariant& from, const QVariantList& rest)
+{
+    m_from = from;
+    m_rest = rest;
+    m_key.clear();
+    m_keyRead = false;
+    m_keyRows = 0;
+    m_end = m_failed = false;
+    return openPage();
+}
+
+bool KeyedPages::openPage()
+{
+    pause();
+    QVariantList values;
+    values.reserve(m_rest.size() + 3);
+    values << (m_keyRead ? QVariant(QString::fromUtf8(m_key)) : m_from) << m_rest << m_pageRows << m_keyRows;
+    m_pageRowsRead = 0;
+    m_open = m_stream.exec(values);
+    m_failed = !m_open;
+    return m_open;
+}
+
+// Rows of one key come together: most rows repeat the last key, which the
+// stream tells without making a text of it.
+void KeyedPages::keyRead()
+{
+    if (m_keyRead && m_stream.equals(m_keyColumn, m_key.constData())) {
+        ++m_keyRows;
+        return;
+    }
+    const QByteArray key = m_stream.text(m_keyColumn).toUtf8();
+    if (m_keyRead && key == m_key) { // a key that is not stored as text
+        ++m_keyRows;
+        return;
+    }
+    m_key = key;
+    m_keyRead = true;
+    m_keyRows = 1;
+}
+
+bool KeyedPages::next()
+{
+    for (;;) {
+        if (m_end || m_failed)
+            return false;
+        if (!m_open && !openPage())
+            return false;
+        if (m_stream.next()) {
+            ++m_pageRowsRead;
+            keyRead();
+            return true;
+        }
+        m_open = false;
+        if (m_stream.failed()) {
+            m_failed = true;
+            return false;
+        }
+        m_end = m_pageRowsRead < m_pageRows;
+    }
+}
+
+void KeyedPages::pause()
+{
+    if (m_open)
+        m_stream.finish();
+    m_open = false;
+}
+
+void KeyedPages::yieldIfDue()
+{
+    if (!yieldDue())
+        return;
+    pause();
+    yieldEvents();
 }
 
 } // namespace vestra

@@ -51,4 +51,52 @@ private:
     std::unique_ptr<Query> m_query;            // PostgreSQL
 };
 
+// The rows of one SELECT read in pages that are closed between them, for loops
+// that let window events run while they read: no result stays open across a
+// yield (on PostgreSQL any other statement on the connection would drop the
+// rest of it, and on SQLite a window's write could land in the rows still to
+// come). The statement orders its rows by a key column first, and its first
+// '?' is the lower bound of that key ("KEY >= ?"); " LIMIT ? OFFSET ?" is
+// appended. A page ends after `pageRows` rows or at pause(); the next starts
+// at the last key read, past the rows of that key already read, so that rows
+// sharing a key keep their order (make it total with further ORDER BY columns).
+class KeyedPages {
+public:
+    KeyedPages(Database& db, int keyColumn, int pageRows = 4096);
+
+    bool prepare(const QString& sql);
+    // Opens the first page: `from` binds the key's lower bound, `rest` the
+    // statement's further values.
+    bool start(const QVariant& from, const QVariantList& rest = {});
+    // The next row, opening the next page where one ends; false at the end of
+    // the rows or after a failure (see failed()).
+    bool next();
+    bool failed() const { return m_failed; }
+    // Closes the page before the next row; next() opens the rest.
+    void pause();
+    // When a yield is due (see yieldEventsIfDue), closes the page and yields.
+    void yieldIfDue();
+
+    // The current row.
+    const RowStream& row() const { return m_stream; }
+    const DbError& lastError() const { return m_stream.lastError(); }
+
+private:
+    bool openPage();
+    void keyRead();
+
+    RowStream m_stream;
+    const int m_keyColumn;
+    const qint64 m_pageRows;
+    QVariant m_from;
+    QVariantList m_rest;
+    QByteArray m_key; // the last key read, as text
+    bool m_keyRead = false;
+    qint64 m_keyRows = 0; // rows read of that key
+    qint64 m_pageRowsRead = 0;
+    bool m_open = false;
+    bool m_end = false;
+    bool m_failed = false;
+};
+
 } // namespace vestra

@@ -229,6 +229,15 @@ void useLauncher(test::BatchLibrary& lib)
                                        "WHERE PROPERTY_NAME = 'APPFILENAME'")));
 }
 
+// B1 and B2 of the same three runs, B2 executed alone: what an execution of
+// B1 is compared with.
+bool comparedBatches(test::BatchLibrary& lib)
+{
+    return insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns)
+        && insertBatch(lib.db, QStringLiteral("B2"), QStringLiteral("Setpoint Algorithm"), threeRunsCopy())
+        && execute(lib, QStringLiteral("B2"), QStringLiteral("Setpoint Algorithm")).result;
+}
+
 // The archived rows of each run of a batch, in run order.
 QStringList rowsPerRun(Database& db, const QString& batchId)
 {
@@ -389,9 +398,7 @@ private slots:
         OPEN_BATCH_LIBRARY(lib, engine);
         QLabel status;
         prepare(lib, status);
-        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
-        QVERIFY(insertBatch(lib.db, QStringLiteral("B2"), QStringLiteral("Setpoint Algorithm"), threeRunsCopy()));
-        QVERIFY(execute(lib, QStringLiteral("B2"), QStringLiteral("Setpoint Algorithm")).result);
+        QVERIFY(comparedBatches(lib));
         lib.dialogs.clear();
 
         const QString server = lib.ctx.settings.Server;
@@ -429,6 +436,43 @@ private slots:
                                                           "IN ('LIN', 'LOUT') ORDER BY LOCATION_ID")),
                  (QStringList{"LIN", "LOUT"}));
         QCOMPARE(lib.db.runningJob(), QString());
+    }
+
+    void windowStatementsAtEveryYield_data() { test::addEngineRows("write", "write", "read"); }
+
+    // A window's write, or its read of a list, at every yield of an execution
+    // where the job's transaction lets it through (the posting's, the
+    // detector's after each row, those between the runs) leaves the archive
+    // exactly that of a lone execution of the same runs.
+    void windowStatementsAtEveryYield()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, write);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        QVERIFY(comparedBatches(lib));
+
+        int statements = 0;
+        setYieldHook([&] {
+            if (lib.db.inTransaction())
+                return;
+            ++statements;
+            if (write) {
+                QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO LOCATIONS (LOCATION_ID, LOCATION_NAME) VALUES (?, ?)"),
+                                    {QStringLiteral("W%1").arg(statements), QStringLiteral("WINDOW")}));
+                return;
+            }
+            QCOMPARE(test::firstColumn(lib.db, QStringLiteral("SELECT BATCH_ID FROM ANALYSIS_BATCHES ORDER BY BATCH_ID")),
+                     (QStringList{"B1", "B2"}));
+        });
+        const Execution e = execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"));
+        setYieldHook({});
+        QVERIFY2(e.result, qPrintable(status.text()));
+        // Most of them after the detector's rows: 96 in the baseline run alone.
+        QVERIFY2(statements > 96, qPrintable(QString::number(statements)));
+        QCOMPARE(archivedResults(lib.db, QStringLiteral("B1")), archivedResults(lib.db, QStringLiteral("B2")));
+        verifyStartedAndFinished(lib.dialogs.messages().mid(2));
     }
 
     void killedExecutionHolder_data() { test::addEngineRows(); }

@@ -88,6 +88,11 @@ void TestBatchTree::shapes_data()
                                 "      Contaminant ID: ",
                                 "      Contaminant Concentration: ",
                                 "      Pattern ID: "};
+    // Runs by the number their id begins with (none: 0); a batch after them.
+    const QStringList textIds = QStringList{"List of Batches:", "  B5", "    abc-EVENT"} + kEventLeaves
+                                + QStringList{"    1-Baseline", "    3-EVENT"} + kEventLeaves
+                                + QStringList{"    5/2-EVENT"} + kEventLeaves + QStringList{"    12-EVENT"}
+                                + kEventLeaves + QStringList{"  B6", "    2-Baseline"};
     for (Engine engine : engines()) {
         const QString e = engineName(engine);
         QTest::newRow(qPrintable(e + ": empty database, no root")) << engine << "empty" << QStringList{};
@@ -97,6 +102,7 @@ void TestBatchTree::shapes_data()
         QTest::newRow(qPrintable(e + ": a run archived by two tools comes once")) << engine << "twoTools" << twoTools;
         QTest::newRow(qPrintable(e + ": batch without runs, event run without values"))
             << engine << "sparse" << sparse;
+        QTest::newRow(qPrintable(e + ": run ids that are not numbers")) << engine << "textIds" << textIds;
     }
 }
 
@@ -123,6 +129,11 @@ void TestBatchTree::shapes()
     } else if (fill == "sparse") {
         QVERIFY(insertBatchRow(db, "B4") && insertBatchRow(db, "A0") && insertBaselineRun(db, "B4", "7"));
         QVERIFY(insertRunRow(db, {"B4", "8", "8-bare", {}, {}, {}, {}}));
+    } else if (fill == "textIds") {
+        QVERIFY(insertBatchRow(db, "B5") && insertBaselineRun(db, "B5", "1"));
+        for (const char* run : {"12", "5/2", "abc", "3"})
+            QVERIFY(insertEventRun(db, "B5", run));
+        QVERIFY(insertBatchRow(db, "B6") && insertBaselineRun(db, "B6", "2"));
     }
 
     QCOMPARE(t.load(), expected);

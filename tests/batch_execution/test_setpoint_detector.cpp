@@ -33,6 +33,24 @@ bool addParameter(Database& db, const QString& parameter, const QString& type)
            db.exec(QStringLiteral("INSERT INTO LOCATION_PARAMETERS VALUES ('L1', ?)"), {parameter});
 }
 
+// What a window does at a yield of the detector: a write or a read of a list
+// on the same connection.
+void windowStatement(Database& db, bool write, int n)
+{
+    if (write) {
+        QVERIFY2(db.exec(QStringLiteral("INSERT INTO LOCATIONS (LOCATION_ID, LOCATION_NAME) VALUES (?, 'WINDOW')"),
+                         {QStringLiteral("W%1").arg(n)}),
+                 qPrintable(db.lastError().text));
+        return;
+    }
+    Query list(db);
+    QVERIFY(list.exec(QStringLiteral("SELECT PARAMETER_ID FROM PARAMETERS ORDER BY PARAMETER_ID")));
+    int rows = 0;
+    while (list.next())
+        ++rows;
+    QVERIFY(rows > 0 && !list.failed());
+}
+
 } // namespace
 
 // Runs the detector over 03/07/2010 with the status line texts recorded: the
@@ -315,6 +333,41 @@ private slots:
         QVERIFY2(run.status.at(0).contains(sqlite ? "integer overflow" : "division by zero"),
                  qPrintable(run.status.at(0)));
         QCOMPARE(liveResults(lib.db), sqlite ? QStringList{"00:00:00 1 1"} : QStringList{});
+    }
+
+    void windowStatements_data() { addEngineRows("write", "write", "read"); }
+
+    // A window's statement at every yield of the run (after every row) leaves
+    // the results exactly those of a run without it: every row of the window
+    // is read once.
+    void windowStatements()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, write);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
+        QVERIFY(setSetpoints(lib.db, "P_PH", "", "7"));
+        for (int i = 0; i < 60; ++i) {
+            QVERIFY(addSample(lib.db, "P_CL", at(2 * i, i % 3 ? 0 : 20), QString::number(i % 7)));
+            QVERIFY(addSample(lib.db, "P_PH", at(2 * i), QString::number(4 + i % 5)));
+        }
+        DetectorRun lone(lib);
+        QVERIFY(lone());
+        const QStringList results = liveResults(lib.db);
+        const QStringList types = liveTypes(lib.db);
+        QCOMPARE(results.size(), 60);
+        QVERIFY(EmptyResultTables(lib.db));
+
+        DetectorRun run(lib);
+        int statements = 0;
+        QVERIFY(run([&](int yields) {
+            windowStatement(lib.db, write, yields);
+            ++statements;
+        }));
+        QCOMPARE(statements, 121);
+        QCOMPARE(liveResults(lib.db), results);
+        QCOMPARE(liveTypes(lib.db), types);
+        QCOMPARE(run.status, lone.status);
     }
 
     void busyDatabase_data() { addEngineRows(); }

@@ -50,6 +50,16 @@ void addEngineRows()
         QTest::newRow(qPrintable(engineName(e))) << e;
 }
 
+void addEngineRows(const char* flag, const char* whenTrue, const char* whenFalse)
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>(flag);
+    for (Engine e : engines()) {
+        QTest::newRow(qPrintable(engineName(e) + QLatin1Char(' ') + QLatin1String(whenTrue))) << e << true;
+        QTest::newRow(qPrintable(engineName(e) + QLatin1Char(' ') + QLatin1String(whenFalse))) << e << false;
+    }
+}
+
 // Every PostgreSQL fixture gets a database of its own, so tests may run in
 // parallel against the one test server.
 static QString freshPostgresDatabase()

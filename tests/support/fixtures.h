@@ -27,6 +27,9 @@ const QList<Engine>& engines();
 QString engineName(Engine engine);
 // Adds the column "engine" and one row per engine, named after it.
 void addEngineRows();
+// The same with a Boolean column `flag`: two rows per engine, named after the
+// engine and whenTrue or whenFalse.
+void addEngineRows(const char* flag, const char* whenTrue, const char* whenFalse);
 
 // The name of a new, empty database as a user would type it: the path of a
 // SQLite file in dir, or the URL of a new database on the PostgreSQL test
