@@ -4,6 +4,7 @@
 #include "batch_execution/status_line.h"
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
+#include "foundation/whole_file.h"
 #include "platform/event_yield.h"
 #include "platform/process.h"
 
@@ -20,10 +21,9 @@ const QString kDataReadErrorTitle = QStringLiteral("Data Read Error!");
 // How long a tool that is told to shut down may take before it is ended.
 constexpr std::chrono::milliseconds kToolGrace(2000);
 
-bool writeLine(QFile& file, const QString& text, const char* end)
+bool writeLine(WholeFile& file, const QString& text, const char* end)
 {
-    const QByteArray line = text.toLocal8Bit() + end;
-    return file.write(line) == line.size();
+    return file.write(text.toLocal8Bit() + end);
 }
 
 // The tool's program file in its program folder; empty when the name could
@@ -66,16 +66,20 @@ bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& confi
     const QString& dataFolder = ctx.currentEdsDataFolder;
     if (!FolderHasFiles(dataFolder) && !MakeDirectory(ctx.dialogs, dataFolder))
         return false;
+    // Written whole or not at all: a full disk leaves no cut configuration. A
+    // refused configuration keeps the lines written before the refusal.
+    WholeFile file;
     const auto failed = [&](const QString& error) {
         ShowSystemMessage(ctx, error + QStringLiteral(" - CreateScriptFile"), QStringLiteral("BAD"));
         return false;
     };
     const auto refused = [&](const QString& text) {
+        if (!file.commit())
+            return failed(file.errorString());
         ctx.dialogs.info(text, kDataReadErrorTitle);
         return false;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(path))
         return failed(file.errorString());
     if (!writeLine(file, QStringLiteral("DataDirectory,") + dataFolder, "\r\n"))
         return failed(file.errorString());
@@ -101,7 +105,7 @@ bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& confi
     } while (q.next());
     if (q.failed())
         return failed(q.lastError().text);
-    if (!file.flush())
+    if (!file.commit())
         return failed(file.errorString());
     yieldEvents();
     return true;
@@ -110,10 +114,9 @@ bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& confi
 bool CreateLaunchFile(AppContext& ctx, const QString& path)
 {
     QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || !writeLine(file, QStringLiteral("cd ") + shellQuoted(ctx.currentEdsProgramFolder), "\n")
-        || !writeLine(file, shellQuoted(QStringLiteral("./") + ctx.currentEdsProgramFile), "\n") || !file.flush()) {
+    WholeFile file;
+    if (!file.open(path) || !writeLine(file, QStringLiteral("cd ") + shellQuoted(ctx.currentEdsProgramFolder), "\n")
+        || !writeLine(file, shellQuoted(QStringLiteral("./") + ctx.currentEdsProgramFile), "\n") || !file.commit()) {
         ctx.dialogs.info(file.errorString(), QStringLiteral("Error creating batch file!"));
         return false;
     }

@@ -73,7 +73,7 @@ bool ImportBatchRuns(AppContext& ctx, ImportHost& host, const QString& path, int
     const auto perRecord = [&](CsvImport& r) -> Next {
         if (!lastRunId) {
             Query max(db);
-            if (!max.exec(QStringLiteral("SELECT MAX(%1) FROM ANALYSIS_RUNS").arg(toNumberSql(QStringLiteral("RUN_ID"))))
+            if (!max.exec(QStringLiteral("SELECT MAX(%1) FROM ANALYSIS_RUNS").arg(leadingNumberSql(db.engine(), QStringLiteral("RUN_ID"))))
                 || !max.next())
                 throw ImportFailure{max.lastError().text};
             lastRunId = max.isNull(0) ? 0 : qint64(max.real(0));

@@ -42,7 +42,7 @@ std::optional<QList<BatchRun>> ReadBatchRuns(ComponentModule& m, const QString& 
                                "R.CONTAMINANT_CONCENTRATION, R.PATTERN_ID, R.PEAK_EXTENSION "
                                "FROM ANALYSIS_BATCHES B JOIN ANALYSIS_RUNS R ON R.BATCH_ID = B.BATCH_ID "
                                "WHERE B.BATCH_ID = ? ORDER BY ")
-                    + toNumberSql(QStringLiteral("R.RUN_ID")),
+                    + leadingNumberSql(m.connection->engine(), QStringLiteral("R.RUN_ID")) + QStringLiteral(", R.RUN_ID"),
                 {batchId})) {
         m.lastError = q.lastError().text;
         return std::nullopt;

@@ -156,7 +156,7 @@ void FilterTreeView2(AppContext& ctx, QTreeWidget& tree, const FilterEntries& e)
                        "R.CONTAMINANT_CONCENTRATION, R.PATTERN_ID FROM ANALYSIS_RUNS R "
                        "WHERE R.BATCH_ID = ? "
                        "AND EXISTS (SELECT 1 FROM ANALYSIS_RESULTS_ARCHIVE A WHERE A.RUN_ID = R.RUN_ID)")
-        + runFilter + QStringLiteral(" ORDER BY %1").arg(toNumberSql(QStringLiteral("R.RUN_ID")));
+        + runFilter + QStringLiteral(" ORDER BY %1, R.RUN_ID").arg(leadingNumberSql(db.engine(), QStringLiteral("R.RUN_ID")));
 
     ResultTreeBuilder builder(tree);
     if (!batchIds.isEmpty())

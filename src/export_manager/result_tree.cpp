@@ -112,8 +112,8 @@ void LoadTreeView2(AppContext& ctx, QTreeWidget& tree)
                        "R.CONTAMINANT_CONCENTRATION, R.PATTERN_ID "
                        "FROM ANALYSIS_BATCHES B JOIN ANALYSIS_RUNS R ON B.BATCH_ID = R.BATCH_ID "
                        "WHERE EXISTS (SELECT 1 FROM ANALYSIS_RESULTS_ARCHIVE A WHERE A.RUN_ID = R.RUN_ID) "
-                       "ORDER BY B.BATCH_ID, %1")
-            .arg(toNumberSql(QStringLiteral("R.RUN_ID")));
+                       "ORDER BY B.BATCH_ID, %1, R.RUN_ID")
+            .arg(leadingNumberSql(ctx.db().engine(), QStringLiteral("R.RUN_ID")));
     if (!q.exec(sql)) {
         ctx.dialogs.info(ctx.db().lastError().text, title);
         return;

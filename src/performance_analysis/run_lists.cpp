@@ -80,7 +80,7 @@ QString GetBaselineID(Database& db, Dialogs& dialogs, const QString& runId)
     const QString batchId = q.text(0);
     q.finish();
     if (!q.exec(QStringLiteral("SELECT MIN(%1) AS BATCH_RUN FROM ANALYSIS_RUNS WHERE BATCH_ID=?")
-                    .arg(toNumberSql(QStringLiteral("RUN_ID"))),
+                    .arg(leadingNumberSql(db.engine(), QStringLiteral("RUN_ID"))),
                 {batchId})) {
         dialogs.info(db.lastError().text, title);
         return {};

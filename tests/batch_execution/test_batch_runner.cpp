@@ -1027,10 +1027,12 @@ private slots:
         bool acted = false;
         QList<qint64> processes; // the started program, and what a launcher started
         setYieldHook([&] {
+            // The tool from its start on: a START it refuses ends the run before TIMESTEP START.
+            if (processes.isEmpty() && lib.ctx.edsTool && lib.ctx.edsTool->processId() > 0)
+                processes << lib.ctx.edsTool->processId();
             if (acted || !messagesOnly(fileLines(messageLog)).contains(QStringLiteral("TIMESTEP START")))
                 return;
             acted = true;
-            processes << lib.ctx.edsTool->processId();
             for (const char* file : {"launcher/tool.pid", "launcher/helper.pid"})
                 if (launcher)
                     processes << test::pidInFile(lib.dir->filePath(QString::fromLatin1(file)));

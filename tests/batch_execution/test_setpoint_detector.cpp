@@ -392,11 +392,21 @@ private slots:
         QCOMPARE(run.status, QStringList{kDatabaseBusyText});
     }
 
+    void lostConnection_data()
+    {
+        QTest::addColumn<int>("atYield");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("while reading") << 1 << "";
+        QTest::newRow("before writing") << 2 << "Results not posted.  ";
+    }
     // The server ends the session while the detector works through the
-    // samples it has read: the run says why the results were not posted, not
-    // that VESTRA may be missing from APPLICATIONS.
+    // window (yield 1 comes after the first row) or once it has read it all:
+    // the run shows the server's cause, not that VESTRA may be missing from
+    // APPLICATIONS.
     void lostConnection()
     {
+        QFETCH(int, atYield);
+        QFETCH(QString, prefix);
         OPEN_BATCH_LIBRARY(lib, Engine::PostgreSQL);
         QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
         QVERIFY(addSample(lib.db, "P_CL", at(0), "9"));
@@ -406,13 +416,12 @@ private slots:
         QVERIFY2(openSecondConnection(admin, lib.db), qPrintable(admin.lastError().text));
         DetectorRun run(lib);
         QVERIFY(!run([&](int yield) {
-            // The first yield comes once the window's rows are read.
-            if (yield == 1)
+            if (yield == atYield)
                 QVERIFY(admin.exec("SELECT pg_terminate_backend(?)", {session}));
         }));
         QCOMPARE(run.status.size(), 1);
-        QVERIFY2(run.status.at(0).startsWith("Results not posted.  ") && !run.status.at(0).contains("APPLICATIONS")
-                     && run.status.at(0).size() > 21,
+        QVERIFY2(run.status.at(0).startsWith(prefix) && run.status.at(0).contains("terminating connection")
+                     && !run.status.at(0).contains("APPLICATIONS"),
                  qPrintable(run.status.at(0)));
     }
 
