@@ -36,7 +36,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -440,7 +439,7 @@ struct Log {
         if (error.isEmpty())
             return {};
         file.remove();
-        return QStringLiteral("Cannot write %1: %2").arg(file.fileName(), error);
+        return writeFailureText(file.fileName(), error);
     }
 };
 
@@ -449,15 +448,7 @@ struct BadFile {
     QString path;
     QByteArray lines;
     // The failure's text, or the empty text.
-    QString save() const
-    {
-        if (lines.isEmpty())
-            return {};
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeWhole(file, lines) && file.commit())
-            return {};
-        return QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    }
+    QString save() const { return lines.isEmpty() ? QString() : writeWholeFile(path, lines); }
 };
 
 int load(const QString& controlPath, Log& log, BadFile& bad)

@@ -9,7 +9,6 @@
 #include "platform/process.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
@@ -113,7 +112,6 @@ bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& confi
 
 bool CreateLaunchFile(AppContext& ctx, const QString& path)
 {
-    QFile::remove(path);
     WholeFile file;
     if (!file.open(path) || !writeLine(file, QStringLiteral("cd ") + shellQuoted(ctx.currentEdsProgramFolder), "\n")
         || !writeLine(file, shellQuoted(QStringLiteral("./") + ctx.currentEdsProgramFile), "\n") || !file.commit()) {

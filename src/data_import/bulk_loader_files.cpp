@@ -6,27 +6,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace vestra {
 
 namespace {
 
-// Writes the lines, each ended by CR LF, under a temporary name that replaces
-// the file once all of it is on disk; the system's error text on failure,
-// which leaves neither a cut file nor the temporary one.
+// Writes the lines, each ended by CR LF, as a whole file that replaces the
+// one of that name; the failure's text, which leaves the older file as it was
+// and no part of the new one.
 QString writeLines(const QString& path, const QStringList& lines)
 {
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeWhole(file, bytes) && file.commit())
-        return {};
-    return file.errorString();
+    return writeWholeFile(path, bytes);
 }
 
 } // namespace
@@ -73,7 +68,6 @@ bool CreateSQLLoaderFile(Dialogs& dialogs, const QString& programFolder, const Q
 bool CreateBatchLoadFile(Dialogs& dialogs, const QString& programFolder, const QString& controlFileName,
                          const QString& batchFilePath)
 {
-    QFile::remove(batchFilePath);
     const QStringList lines{QStringLiteral("cd \"%1\"").arg(programFolder),
                             kLoaderName + QStringLiteral(" control=") + controlFileName};
     const QString error = writeLines(batchFilePath, lines);

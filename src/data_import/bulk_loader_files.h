@@ -8,7 +8,9 @@ class Dialogs;
 
 // The bulk loader's control and batch files in the program folder. The loader
 // is the program's own (tools/vestra_loader); the program starts it itself,
-// with no shell and no account or password on its command line.
+// with no shell and no account or password on its command line. Both files
+// are written whole (WholeFile): after a failure the older file of that name
+// stays as it was.
 
 // The loader's program name, and the path the program starts: $VESTRA_LOADER
 // when set, else the one beside the program (or in the build tree's tools/),

@@ -10,7 +10,6 @@
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
 
-#include <QFile>
 
 namespace vestra::exportcomponent {
 
@@ -224,7 +223,6 @@ bool CreateSQLLoaderFile(ComponentModule& m, const QString& loaderName, const QS
 
 bool CreateBatchLoadFile(ComponentModule& m, const QString& loaderName, const QString& batchFile)
 {
-    QFile::remove(batchFile);
     // The loader asks for the password itself: it is never written into a file.
     return writeLines(m, batchFile,
                       {QStringLiteral("cd \"") + m.ctx.programFolder + QLatin1Char('"'),

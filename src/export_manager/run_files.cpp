@@ -240,7 +240,7 @@ bool ExportRunDataWithResults(AppContext& ctx, ExportProgress& progress, const Q
         if (loggingMode)
             ShowSystemMessage(ctx, error, QStringLiteral("BAD"));
         else
-            ctx.dialogs.info(error + QStringLiteral(" Run ID: ") + runId, QStringLiteral("Data Export"));
+            ctx.dialogs.info(asSentence(error) + QStringLiteral(" Run ID: ") + runId, QStringLiteral("Data Export"));
         return false;
     case Outcome::Cancelled:
         return false;

@@ -13,9 +13,10 @@ class ExportProgress;
 // the run's archived results that has samples in ANALYSIS_SAMPLES, one field
 // per parameter (empty where the step has no sample of it), then the archived
 // result of that step (NA when there is none at that minute). Time steps as
-// 'mm/dd/yyyy hh:mi am' (twelveHour) or 'mm/dd/yyyy hh24:mi'. In logging mode
-// failures go to the status line instead of message boxes. True when the whole
-// file was written; sets ctx.logOutputFolder once the folder exists.
+// 'mm/dd/yyyy hh:mi am' (twelveHour) or 'mm/dd/yyyy hh24:mi'. A failure's box
+// (titled "Data Export") ends its text as a sentence before " Run ID: " and the
+// run id; in logging mode failures go to the status line instead. True when the
+// whole file was written; sets ctx.logOutputFolder once the folder exists.
 bool ExportRunDataWithResults(AppContext& ctx, ExportProgress& progress, const QString& folder,
                               const QString& runId, bool eventStatus, bool twelveHour, bool loggingMode);
 

@@ -6,7 +6,6 @@
 #include "platform/event_yield.h"
 #include "platform/mouse_pointer.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QMap>
 #include <vector>
@@ -32,7 +31,6 @@ bool ExportSamples(AppContext& ctx, const QString& path, const QString& interval
         ctx.dialogs.info(text, title);
         return false;
     };
-    QFile::remove(path);
     if (!file.open(path))
         return fail(file.errorString());
     if (!ctx.hasConnection())

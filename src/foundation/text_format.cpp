@@ -8,6 +8,18 @@
 
 namespace vestra {
 
+QString asSentence(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    const QString body = text.left(end);
+    if (body.isEmpty() || body.endsWith(QLatin1Char('.')) || body.endsWith(QLatin1Char('!'))
+        || body.endsWith(QLatin1Char('?')))
+        return body;
+    return body + QLatin1Char('.');
+}
+
 bool isNumeric(const QString& text)
 {
     return toNumber(text).has_value();

@@ -6,6 +6,14 @@
 
 namespace vestra {
 
+// ---- texts -----------------------------------------------------------------
+
+// A text ended as a sentence, so that a text joined after it starts a new one:
+// blanks and line breaks at its end dropped, a full stop added unless it ends
+// in one (or in "!" or "?"). "No space left on device" -> "No space left on
+// device.".
+QString asSentence(const QString& text);
+
 // ---- numbers ---------------------------------------------------------------
 
 // Whether a text reads as a number: blanks around it, an optional sign,

@@ -10,6 +10,19 @@ constexpr qsizetype kBufferSize = 64 * 1024;
 
 } // namespace
 
+QString writeFailureText(const QString& path, const QString& systemText)
+{
+    return QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), systemText);
+}
+
+QString writeWholeFile(const QString& path, const QByteArray& bytes)
+{
+    WholeFile file;
+    if (file.open(path) && file.write(bytes) && file.commit())
+        return {};
+    return file.errorString();
+}
+
 bool WholeFile::open(const QString& path)
 {
     m_file.setFileName(path);
@@ -55,7 +68,7 @@ bool WholeFile::commit()
 
 QString WholeFile::errorString() const
 {
-    return QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(m_file.fileName()), m_error);
+    return writeFailureText(m_file.fileName(), m_error);
 }
 
 } // namespace vestra

@@ -21,6 +21,10 @@ inline bool writeWhole(QIODevice& device, const QByteArray& bytes)
     return true;
 }
 
+// How a file that could not be written is reported, by every writer: "Could
+// not write <path>: <the system's text>".
+QString writeFailureText(const QString& path, const QString& systemText);
+
 // A file written whole or not at all. It is written under a temporary name in
 // its folder and takes its own name, replacing a file of that name, only when
 // commit() has seen every byte go out and the file close; a file not committed
@@ -32,7 +36,7 @@ public:
     bool open(const QString& path);
     bool write(const QByteArray& bytes);
     bool commit();
-    // What failed, with the file's name: "Could not write <path>: <text>".
+    // What failed, with the file's name: writeFailureText().
     QString errorString() const;
 
 private:
@@ -42,5 +46,10 @@ private:
     QByteArray m_buffer;
     QString m_error;
 };
+
+// Writes `bytes` as the whole file at `path` through WholeFile: the
+// failure's text (writeFailureText()), or the empty text once the file is
+// whole under its name.
+QString writeWholeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace vestra

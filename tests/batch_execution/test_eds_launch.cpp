@@ -3,6 +3,7 @@
 #include "batch_execution/eds_launch.h"
 #include "batch_execution/status_line.h"
 #include "support/batch_fixture.h"
+#include "support/write_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,6 +155,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
         QCOMPARE(contents(started), t.programFolder.toLocal8Bit() + "\n~/vestra's.db\n");
         QVERIFY(lib.dialogs.entries().isEmpty());
+    }
+
+    // A disk that fills up under the launch file: the box names the file and
+    // gives the system's text; the launch file from before stays as it was and
+    // no part of the new one is left.
+    void launchFileOnAFullDisk()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        const Tool t = useTool(lib, QStringLiteral("eds1"));
+        QVERIFY(QDir().mkpath(t.dataFolder));
+        const QString path = LaunchFilePath(t.dataFolder, QStringLiteral("EDS1"));
+        const QByteArray older = "cd '/older/bin'\n'./eds0'\n";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
+        file.close();
+        bool written = true;
+        {
+            const test::WriteLimit limit(16);
+            QVERIFY(limit.isSet());
+            written = CreateLaunchFile(lib.ctx, path);
+        }
+        QVERIFY(!written);
+        QCOMPARE(lib.dialogs.messages(), QStringList{"Could not write " + path + ": File too large"});
+        QCOMPARE(lib.dialogs.entries().at(0).title, QStringLiteral("Error creating batch file!"));
+        QCOMPARE(contents(path), older);
+        QCOMPARE(QDir(t.dataFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Launch_EDS1.sh")});
     }
 
     void launchRefused_data()

@@ -617,12 +617,32 @@ private slots:
                  log.constData());
     }
 
+    // A disk that fills up under the control or the batch file: each box names
+    // the file and gives the system's text; the files of those names from
+    // before stay as they were, and no part of the new ones is left.
+    void loaderFilesUnderAFileSizeLimit_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("no older files") << false;
+        QTest::newRow("older files") << true;
+    }
     void loaderFilesUnderAFileSizeLimit()
     {
+        QFETCH(bool, older);
         auto dir = test::tempDir();
         RecordingDialogs dialogs;
         const QString longFolder = dir->filePath(QString(120, 'f'));
         QVERIFY(QDir().mkdir(longFolder));
+        const QString controlPath = dir->filePath("loader.ctl");
+        const QString batchPath = dir->filePath("loader.bat");
+        const QByteArray olderControl = "load data\r\n infile '/d/older.csv'\r\n";
+        const QByteArray olderBatch = "vestra_loader control=older.ctl\r\n";
+        if (older) {
+            for (const auto& [path, bytes] : {std::pair{controlPath, olderControl}, std::pair{batchPath, olderBatch}}) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            }
+        }
         bool control = true;
         bool batch = true;
         {
@@ -638,27 +658,42 @@ private slots:
             });
             control = CreateSQLLoaderFile(dialogs, dir->path(), "loader.ctl", "/d/b.csv", "VESTRA.BASELINE_DATA_TEMP",
                                           "(PARAMETER_ID, EVENT_STATUS, TIME_STEP, SAMPLE_VALUE, SAMPLE_QUALITY)", 1);
-            batch = CreateBatchLoadFile(dialogs, longFolder, "loader.ctl", dir->filePath("loader.bat"));
+            batch = CreateBatchLoadFile(dialogs, longFolder, "loader.ctl", batchPath);
         }
         QVERIFY(!control);
         QVERIFY(!batch);
         const QList<RecordingDialogs::Entry> boxes = dialogs.entries();
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes[0].title, QStringLiteral("Error creating SQL Loader file!"));
+        QCOMPARE(boxes[0].text, "Could not write " + controlPath + ": File too large");
         QCOMPARE(boxes[1].title, QStringLiteral("Error creating batch file!"));
-        for (const auto& box : boxes)
-            QVERIFY2(box.text.contains("File too large"), qPrintable(box.text));
+        QCOMPARE(boxes[1].text, "Could not write " + batchPath + ": File too large");
         // Neither a cut file nor a temporary one is left.
-        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 older ? QStringList({"loader.bat", "loader.ctl"}) : QStringList());
+        if (older) {
+            QCOMPARE(readAll(controlPath), olderControl);
+            QCOMPARE(readAll(batchPath), olderBatch);
+        }
     }
 
-    // A loader that cannot write its log whole (here: a file-size limit)
-    // removes the part, stages nothing and says why; the import's box gives
-    // the reason and points at no log.
-    void loaderLogUnderAFileSizeLimit_data() { test::addEngineRows(); }
-    void loaderLogUnderAFileSizeLimit()
+    // A loader that cannot write its log or its bad file whole (here: a
+    // file-size limit) removes the part, stages nothing and says why; the
+    // import's box gives the reason, in the words of every writer, and points
+    // at the log only when that is whole.
+    void loaderOwnFilesUnderAFileSizeLimit_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("file");
+        for (Engine engine : test::engines()) {
+            QTest::addRow("log %s", qPrintable(test::engineName(engine))) << engine << "loader.log";
+            QTest::addRow("bad file %s", qPrintable(test::engineName(engine))) << engine << "loader.bad";
+        }
+    }
+    void loaderOwnFilesUnderAFileSizeLimit()
     {
         QFETCH(Engine, engine);
+        QFETCH(QString, file);
         BaselineFixture x;
         OPEN_BASELINE(x, engine);
         const QString wrapper = x.dir->filePath("limited_loader");
@@ -673,16 +708,24 @@ private slots:
         const QByteArray previous = qgetenv("VESTRA_LOADER");
         qputenv("VESTRA_LOADER", QFile::encodeName(wrapper));
         const auto restore = qScopeGuard([&] { qputenv("VESTRA_LOADER", previous); });
-        // Every line has a field too many: each one's rejection lengthens the log.
         QStringList lines{"ID,STATUS,TIME,VALUE,QUALITY"};
-        for (int i = 0; i < 40; ++i)
-            lines << QStringLiteral("P1,0,%1,%2,Normal,extra").arg(stamp(i * 15)).arg(i);
+        if (file == "loader.log") {
+            // Every line has a field too many: each one's rejection lengthens the log.
+            for (int i = 0; i < 40; ++i)
+                lines << QStringLiteral("P1,0,%1,%2,Normal,extra").arg(stamp(i * 15)).arg(i);
+        } else {
+            // One rejected line, longer than the limit: the log stays short.
+            lines << QStringLiteral("P1,0,%1,1,Normal,%2").arg(stamp(0), QString(3000, 'x'));
+        }
         x.click(false, x.file(lines));
-        const QString logPath = x.dir->filePath("loader.log");
-        QCOMPARE(x.boxes(), (QStringList{"No Baseline Data Imported!  Cannot write " + logPath + ": File too large"}));
+        QStringList boxes{"No Baseline Data Imported!  Could not write " + x.dir->filePath(file) + ": File too large"};
+        if (file == "loader.bad")
+            boxes << x.logBox(); // the log itself is whole
+        QCOMPARE(x.boxes(), boxes);
         QCOMPARE(x.baselineRows(), 0);
         const QStringList left = QDir(x.dir->path()).entryList({"loader.*"}, QDir::Files | QDir::Hidden);
-        QCOMPARE(left, (QStringList{"loader.bat", "loader.ctl", "loader.lock"}));
+        QCOMPARE(left, file == "loader.log" ? QStringList({"loader.bat", "loader.ctl", "loader.lock"})
+                                            : QStringList({"loader.bat", "loader.ctl", "loader.lock", "loader.log"}));
     }
 
     void noLoader()

@@ -248,7 +248,8 @@ private slots:
         }
         QVERIFY(!written);
         const QString failure = "Could not write " + path + ": File too large";
-        QCOMPARE(lib.dialogs.messages(), QStringList{withData ? failure + " Run ID: 5" : failure});
+        // The system's text ends as a sentence before the run id follows.
+        QCOMPARE(lib.dialogs.messages(), QStringList{withData ? failure + ". Run ID: 5" : failure});
         QCOMPARE(lib.dialogs.entries().first().title, QStringLiteral("Data Export"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
         QCOMPARE(fileBytes(path), QByteArray("old\r\n"));

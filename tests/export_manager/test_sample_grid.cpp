@@ -4,6 +4,7 @@
 #include "support/write_limit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -72,23 +73,34 @@ private slots:
                                              "03/09/2008 03:45 am,1"}));
     }
 
+    // A failure leaves the grid of that name from before as it was, and no
+    // part of the new one; without samples the grid is its header alone.
     void failures_data()
     {
         QTest::addColumn<bool>("empty");
         QTest::addColumn<QString>("interval");
         QTest::addColumn<int>("sizeLimit"); // 0: none
+        QTest::addColumn<bool>("older");    // a grid of that name from before
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QStringList>("lines"); // none: no file is left
-        QTest::newRow("no data") << true << "5" << 0 << "No Sample Data!" << QStringList{"TIME_STEP"};
-        QTest::newRow("interval not a number")
-            << false << "five" << 0 << "The interval must be a whole number of minutes: \"five\"." << QStringList();
-        QTest::newRow("full disk") << false << "5" << 40 << "Could not write %1: File too large" << QStringList();
+        QTest::addColumn<QStringList>("lines"); // none: no new file is left
+        QTest::newRow("no data") << true << "5" << 0 << false << "No Sample Data!" << QStringList{"TIME_STEP"};
+        QTest::newRow("no data, older grid") << true << "5" << 0 << true << "No Sample Data!" << QStringList{"TIME_STEP"};
+        QTest::newRow("interval not a number") << false << "five" << 0 << false
+                                               << "The interval must be a whole number of minutes: \"five\"."
+                                               << QStringList();
+        QTest::newRow("interval not a number, older grid")
+            << false << "five" << 0 << true << "The interval must be a whole number of minutes: \"five\"."
+            << QStringList();
+        QTest::newRow("full disk") << false << "5" << 40 << false << "Could not write %1: File too large" << QStringList();
+        QTest::newRow("full disk, older grid")
+            << false << "5" << 40 << true << "Could not write %1: File too large" << QStringList();
     }
     void failures()
     {
         QFETCH(bool, empty);
         QFETCH(QString, interval);
         QFETCH(int, sizeLimit);
+        QFETCH(bool, older);
         QFETCH(QString, message);
         QFETCH(QStringList, lines);
         OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
@@ -96,6 +108,11 @@ private slots:
         if (empty)
             QVERIFY(lib.db.exec("DELETE FROM Baseline_Data"));
         const QString path = lib.dir->filePath("grid.csv");
+        const QByteArray olderGrid = crlfLines({"TIME_STEP,P_OLD", "01/01/2009 12:00 AM,9", "01/01/2009 12:05 am,8"});
+        if (older) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(olderGrid) == olderGrid.size());
+        }
         bool written = true;
         {
             std::optional<WriteLimit> limit;
@@ -106,9 +123,10 @@ private slots:
         QVERIFY(!written);
         QCOMPARE(lib.dialogs.messages(), QStringList{message.contains("%1") ? message.arg(path) : message});
         QCOMPARE(lib.dialogs.entries().first().title, QStringLiteral("ExportSamples"));
-        QCOMPARE(fileBytes(path), lines.isEmpty() ? QByteArray("<missing>") : crlfLines(lines));
+        QCOMPARE(fileBytes(path),
+                 !lines.isEmpty() ? crlfLines(lines) : older ? olderGrid : QByteArray("<missing>"));
         QCOMPARE(QDir(lib.dir->path()).entryList({"grid*"}, QDir::Files | QDir::Hidden),
-                 lines.isEmpty() ? QStringList() : QStringList{"grid.csv"});
+                 lines.isEmpty() && !older ? QStringList() : QStringList{"grid.csv"});
     }
 
     void windowStatementsAtEveryYield_data() { addEngineRows(); }

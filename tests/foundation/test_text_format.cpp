@@ -13,6 +13,27 @@ class TestTextFormat : public QObject {
     Q_OBJECT
 
 private slots:
+    void asSentence_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("system text") << "Could not write /a/b.csv: No space left on device"
+                                     << "Could not write /a/b.csv: No space left on device.";
+        QTest::newRow("ends in a full stop") << "Unknown database error." << "Unknown database error.";
+        QTest::newRow("ends in an exclamation mark") << "No Sample Data!" << "No Sample Data!";
+        QTest::newRow("ends in a question mark") << "Continue?" << "Continue?";
+        QTest::newRow("line break at the end") << "server closed the connection unexpectedly\n"
+                                               << "server closed the connection unexpectedly.";
+        QTest::newRow("full stop before blanks") << "Done.  " << "Done.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void asSentence()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, sentence);
+        QCOMPARE(vestra::asSentence(text), sentence);
+    }
+
     void isNumeric_data()
     {
         QTest::addColumn<QString>("text");
