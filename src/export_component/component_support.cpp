@@ -10,7 +10,6 @@
 #include "platform/dialect.h"
 #include "platform/event_yield.h"
 
-
 namespace vestra::exportcomponent {
 
 namespace {
