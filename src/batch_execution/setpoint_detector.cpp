@@ -237,7 +237,7 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
     // Samples of one time and parameter may repeat: the insertion order makes
     // the pages' order total.
     const QString rowOrder = insertionOrderSql(db.engine());
-    KeyedPages pages(db, server ? 3 : 0, 4);
+    KeyedPages pages(db, server ? 3 : 0, 4, int(kPageRows));
     if (!pages.prepare(QStringLiteral("SELECT ")
                        + (server ? minuteSql(db.engine(), QStringLiteral("TIME_STEP")) : QStringLiteral("TIME_STEP"))
                        + QStringLiteral(", PARAMETER_ID, SAMPLE_VALUE, ")

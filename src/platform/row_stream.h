@@ -75,7 +75,7 @@ inline const QString kPagesOutOfStepText = QStringLiteral(
 // kPagesOutOfStepText.
 class KeyedPages {
 public:
-    KeyedPages(Database& db, int keyColumn, int uniqueColumn, int pageRows = 4096);
+    KeyedPages(Database& db, int keyColumn, int uniqueColumn, int pageRows);
 
     bool prepare(const QString& sql);
     // Opens the first page: `from` binds the key's lower bound, `rest` the
