@@ -234,13 +234,16 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
     // before its rows are worked (and window events run); a server gives each
     // row's minute beside it.
     const bool server = db.engine() != Engine::SQLite;
-    KeyedPages pages(db, server ? 3 : 0);
+    // Samples of one time and parameter may repeat: the insertion order makes
+    // the pages' order total.
+    const QString rowOrder = insertionOrderSql(db.engine());
+    KeyedPages pages(db, server ? 3 : 0, 4, int(kPageRows));
     if (!pages.prepare(QStringLiteral("SELECT ")
                        + (server ? minuteSql(db.engine(), QStringLiteral("TIME_STEP")) : QStringLiteral("TIME_STEP"))
                        + QStringLiteral(", PARAMETER_ID, SAMPLE_VALUE, ")
                        + (server ? QStringLiteral("TIME_STEP") : QStringLiteral("rowid"))
-                       + QStringLiteral(" FROM ANALYSIS_SAMPLES WHERE TIME_STEP >= ? AND TIME_STEP <= ? "
-                                        "ORDER BY TIME_STEP, PARAMETER_ID"))
+                       + QStringLiteral(", %1 FROM ANALYSIS_SAMPLES WHERE TIME_STEP >= ? AND TIME_STEP <= ? "
+                                        "ORDER BY TIME_STEP, PARAMETER_ID, %1").arg(rowOrder))
         || !pages.start(windowStart, {windowEnd})) {
         ShowSystemMessage(ctx, db.lastError().text, kBad);
         return false;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -106,6 +107,40 @@ QString notPlainFileText(const QString& path)
         .arg(path);
 }
 
+QString foreignContentText(const QString& path)
+{
+    return QStringLiteral("The lock file %1 holds something other than the description of a lock's holder (another "
+                          "file may have been put in its place), so it was not used.  Remove it and try again.")
+        .arg(path);
+}
+
+// Whether the open file is a plain file whose one name is the lock file's
+// path: not another file reached through a hard link, not one put in its
+// place since it was opened.
+bool isLockFileItself(int fd, const QByteArray& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && S_ISREG(named.st_mode)
+        && named.st_nlink == 1 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// What a lock file holds: nothing, or one holder's description (see
+// thisProcess()). Empty for anything else, or when it cannot be read.
+std::optional<QString> lockFileDescription(int fd)
+{
+    static const QRegularExpression described(
+        QStringLiteral("^[^\\n]* \\(process \\d+\\) on [^\\n]*, user [^\\n]*$"));
+    char bytes[1024];
+    const ssize_t size = ::pread(fd, bytes, sizeof bytes, 0);
+    if (size < 0 || size == ssize_t(sizeof bytes))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(bytes, qsizetype(size)).trimmed();
+    if (!text.isEmpty() && !described.match(text).hasMatch())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace
 
 FileLock::FileLock(const QString& path)
@@ -132,27 +167,41 @@ FileLock::FileLock(const QString& path)
         return;
     }
     // A hard link is a plain file too, but another name of some other file.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
+    if (!isLockFileItself(fd, native)) {
         ::close(fd);
         m_error = notPlainFileText(path);
         return;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly))
-            m_holder = QString::fromUtf8(file.read(1000)).trimmed();
-        file.close();
-        if (!describesLiveHolder(m_holder))
-            m_holder.clear();
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // A hard link to another file can be made under the name and removed
+    // again around the check above: the name must still lead to the very
+    // file, with no other name, now that it is locked.
+    if (!isLockFileItself(fd, native)) {
         ::close(fd);
+        m_error = notPlainFileText(path);
+        return;
+    }
+    // That is not enough: while a name is being removed, it still leads to
+    // its file after the file's count of names has dropped. What a lock file
+    // holds is a holder's description or nothing; a file with anything else
+    // is neither emptied nor quoted.
+    const std::optional<QString> description = lockFileDescription(fd);
+    if (!locked) {
+        if (description && describesLiveHolder(*description))
+            m_holder = *description;
+        ::close(fd);
+        return;
+    }
+    if (!description) {
+        ::close(fd);
+        m_error = foreignContentText(path);
         return;
     }
     const QByteArray who =
         (thisProcess() + QStringLiteral(", since ")
          + QDateTime::currentDateTime().toString(QStringLiteral("M/d/yyyy h:mm:ss AP")))
             .toUtf8();
-    if (::ftruncate(fd, 0) != 0 || ::write(fd, who.constData(), size_t(who.size())) < 0) {
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, who.constData(), size_t(who.size()), 0) < 0) {
         // The lock holds all the same; only the description is missing.
     }
     m_fd = fd;

@@ -226,8 +226,8 @@ bool RowStream::equals(int column, const char* wanted) const
     return !m_query->isNull(column) && m_query->text(column) == QString::fromUtf8(wanted);
 }
 
-KeyedPages::KeyedPages(Database& db, int keyColumn, int pageRows)
-    : m_stream(db), m_keyColumn(keyColumn), m_pageRows(qMax(1, pageRows))
+KeyedPages::KeyedPages(Database& db, int keyColumn, int uniqueColumn, int pageRows)
+    : m_db(db), m_stream(db), m_keyColumn(keyColumn), m_uniqueColumn(uniqueColumn), m_pageRows(qMax(1, pageRows))
 {
 }
 
@@ -250,13 +250,33 @@ bool KeyedPages::start(const QVariant& from, const QVariantList& rest)
 bool KeyedPages::openPage()
 {
     pause();
+    // A page after the first reads the last row read again, to find that it
+    // starts where the one before ended.
+    m_atLastRow = m_keyRead;
+    m_pageLimit = m_pageRows + (m_atLastRow ? 1 : 0);
     QVariantList values;
     values.reserve(m_rest.size() + 3);
-    values << (m_keyRead ? QVariant(QString::fromUtf8(m_key)) : m_from) << m_rest << m_pageRows << m_keyRows;
+    values << (m_keyRead ? QVariant(QString::fromUtf8(m_key)) : m_from) << m_rest << m_pageLimit
+           << (m_atLastRow ? m_keyRows - 1 : 0);
     m_pageRowsRead = 0;
     m_open = m_stream.exec(values);
     m_failed = !m_open;
     return m_open;
+}
+
+// Only the last row before a page edge is found again, so only its unique
+// column is kept.
+void KeyedPages::lastRowRead()
+{
+    m_lastRow = m_stream.text(m_uniqueColumn);
+}
+
+bool KeyedPages::outOfStep()
+{
+    pause();
+    m_failed = true;
+    m_db.fail(QStringLiteral("-1"), kPagesOutOfStepText);
+    return false;
 }
 
 // Rows of one key come together: most rows repeat the last key, which the
@@ -286,7 +306,15 @@ bool KeyedPages::next()
             return false;
         if (m_stream.next()) {
             ++m_pageRowsRead;
+            if (m_atLastRow) {
+                m_atLastRow = false;
+                if (m_stream.text(m_uniqueColumn) != m_lastRow)
+                    return outOfStep();
+                continue;
+            }
             keyRead();
+            if (m_pageRowsRead == m_pageLimit)
+                lastRowRead();
             return true;
         }
         m_open = false;
@@ -294,12 +322,17 @@ bool KeyedPages::next()
             m_failed = true;
             return false;
         }
-        m_end = m_pageRowsRead < m_pageRows;
+        if (m_atLastRow) // the last row read is gone
+            return outOfStep();
+        m_end = m_pageRowsRead < m_pageLimit;
     }
 }
 
 void KeyedPages::pause()
 {
+    // A row read stands: the page ends after it.
+    if (m_open && m_pageRowsRead > 0 && m_pageRowsRead < m_pageLimit)
+        lastRowRead();
     if (m_open)
         m_stream.finish();
     m_open = false;

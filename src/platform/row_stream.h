@@ -51,18 +51,31 @@ private:
     std::unique_ptr<Query> m_query;            // PostgreSQL
 };
 
+// What a read in pages reports when the row a page starts again at is not the
+// last row read: rows of that key were added, removed or came in another
+// order between the pages.
+inline const QString kPagesOutOfStepText = QStringLiteral(
+    "Reading rows from the database stopped: the rows changed between two pages of the read, so the rows after "
+    "that point were not read.");
+
 // The rows of one SELECT read in pages that are closed between them, for loops
 // that let window events run while they read: no result stays open across a
 // yield (on PostgreSQL any other statement on the connection would drop the
 // rest of it, and on SQLite a window's write could land in the rows still to
-// come). The statement orders its rows by a key column first, and its first
-// '?' is the lower bound of that key ("KEY >= ?"); " LIMIT ? OFFSET ?" is
-// appended. A page ends after `pageRows` rows or at pause(); the next starts
-// at the last key read, past the rows of that key already read, so that rows
-// sharing a key keep their order (make it total with further ORDER BY columns).
+// come). The statement orders its rows by a key column first and last by a
+// column that no two rows of one key share (rowid on SQLite, the column of
+// insertionOrderSql(), or the rest of a primary key), so that the order is
+// total and the same in every page: rows that share every ORDER BY value would
+// come in another order in each page, and be read twice or not at all at a
+// page edge. Its first '?' is the lower bound of the key ("KEY >= ?");
+// " LIMIT ? OFFSET ?" is appended. A page ends after `pageRows` rows or at
+// pause(); the next starts again at the last row read (the last key, past the
+// rows of that key read before it) and goes on after it. When the row found
+// there is not the last one read, by that unique column, the read fails with
+// kPagesOutOfStepText.
 class KeyedPages {
 public:
-    KeyedPages(Database& db, int keyColumn, int pageRows = 4096);
+    KeyedPages(Database& db, int keyColumn, int uniqueColumn, int pageRows);
 
     bool prepare(const QString& sql);
     // Opens the first page: `from` binds the key's lower bound, `rest` the
@@ -84,15 +97,22 @@ public:
 private:
     bool openPage();
     void keyRead();
+    void lastRowRead();
+    bool outOfStep();
 
+    Database& m_db;
     RowStream m_stream;
     const int m_keyColumn;
+    const int m_uniqueColumn;
     const qint64 m_pageRows;
     QVariant m_from;
     QVariantList m_rest;
     QByteArray m_key; // the last key read, as text
     bool m_keyRead = false;
     qint64 m_keyRows = 0; // rows read of that key
+    QString m_lastRow; // the unique column of the last row before a page edge
+    bool m_atLastRow = false; // the page's first row is to be the last row read
+    qint64 m_pageLimit = 0;
     qint64 m_pageRowsRead = 0;
     bool m_open = false;
     bool m_end = false;

@@ -110,12 +110,15 @@ const std::vector<Table>& tables()
             {"EVENT_STATUS",                "VARCHAR(50)"}},
          {"PRIMARY KEY (PARAMETER_ID, TIME_STEP)"}},
         // The working samples of the run being processed, and their snapshot.
+        // Nothing keeps a time and parameter from repeating in the samples:
+        // readers in pages order ties by insertion.
         {"ANALYSIS_SAMPLES", {
             {"TIME_STEP",                   "TIMESTAMP"},
             {"PARAMETER_ID",                "VARCHAR(50)"},
             {"SAMPLE_VALUE",                "VARCHAR(200)"},
             {"SAMPLE_QUALITY",              "VARCHAR(200)"},
-            {"EVENT_STATUS",                "VARCHAR(50)"}},
+            {"EVENT_STATUS",                "VARCHAR(50)"},
+            insertionOrderColumn()},
          {}},
         {"ANALYSIS_SAMPLE_BASE", {
             {"TIME_STEP",                   "TIMESTAMP"},
@@ -190,6 +193,7 @@ const std::vector<std::pair<QString, ColumnDef>>& laterColumns()
 {
     static const std::vector<std::pair<QString, ColumnDef>> c = {
         {"PARAMETER_TYPE_RESULTS", insertionOrderColumn()},
+        {"ANALYSIS_SAMPLES", insertionOrderColumn()},
     };
     return c;
 }

@@ -324,7 +324,7 @@ private slots:
         QVERIFY(lib.db.exec(QStringLiteral("CREATE VIEW ANALYSIS_SAMPLES AS SELECT %1 TIME_STEP, PARAMETER_ID, "
                                            "CASE WHEN SAMPLE_VALUE = 'unreadable' THEN %2 ELSE SAMPLE_VALUE END "
                                            "AS SAMPLE_VALUE, SAMPLE_QUALITY, EVENT_STATUS FROM SAMPLES_STORED")
-                                .arg(sqlite ? "rowid AS rowid," : "",
+                                .arg(sqlite ? "rowid AS rowid," : "INSERTION_ORDER,",
                                      sqlite ? "abs(-9223372036854775798 - length(SAMPLE_VALUE))"
                                             : "CAST(1 / (LENGTH(SAMPLE_VALUE) - 10) AS VARCHAR)")));
         DetectorRun run(lib);
@@ -368,6 +368,43 @@ private slots:
         QCOMPARE(liveResults(lib.db), results);
         QCOMPARE(liveTypes(lib.db), types);
         QCOMPARE(run.status, lone.status);
+    }
+
+    void repeatedSamples_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("indexScans");
+        for (const Engine engine : engines()) {
+            QTest::newRow(qPrintable(engineName(engine))) << engine << true;
+            if (engine == Engine::PostgreSQL)
+                QTest::newRow(qPrintable(engineName(engine) + QStringLiteral(" sorting"))) << engine << false;
+        }
+    }
+
+    // Thousands of samples of one time and parameter (nothing forbids them),
+    // so that page edges fall among them, also where the server sorts them
+    // itself instead of reading them along the index: the run reads them in
+    // one order across its pages and finds the one in alarm.
+    void repeatedSamples()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, indexScans);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
+        {
+            Transaction tx(lib.db);
+            for (int i = 0; i < 9000; ++i)
+                QVERIFY(addSample(lib.db, "P_CL", at(1), i == 4096 ? "9" : "3"));
+            QVERIFY(addSample(lib.db, "P_CL", at(2), "3"));
+            QVERIFY(tx.commit());
+        }
+        if (!indexScans)
+            QVERIFY(lib.db.exec("SET enable_indexscan = off") && lib.db.exec("SET enable_bitmapscan = off"));
+        DetectorRun run(lib);
+        QVERIFY2(run(), qPrintable(run.status.join('|')));
+        QCOMPARE(liveResults(lib.db), (QStringList{"00:01:00 1 1", "00:02:00 0 0"}));
+        QCOMPARE(liveTypes(lib.db), QStringList{"00:01:00 CL"});
+        QVERIFY2(run.status.isEmpty(), qPrintable(run.status.join('|')));
     }
 
     void busyDatabase_data() { addEngineRows(); }

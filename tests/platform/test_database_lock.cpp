@@ -9,8 +9,13 @@
 #include "support/lock_holder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -209,16 +214,21 @@ private slots:
     void notPlainLockFile_data()
     {
         QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("refusal");
         for (const char* planted : {"link to a file", "dangling link", "hard link", "FIFO", "folder"})
-            QTest::newRow(planted) << QString::fromLatin1(planted);
+            QTest::newRow(planted) << QString::fromLatin1(planted) << QStringLiteral("is not a plain file");
+        QTest::newRow("file of other content") << QStringLiteral("other content")
+                                               << QStringLiteral("holds something other than the description");
     }
 
     // Whoever may create files beside a shared database can put something in
     // place of its lock file: it is refused with a text naming the lock file,
-    // and what a link leads to is neither emptied nor created.
+    // and what a link leads to is neither emptied nor created, nor is a file
+    // that holds anything but a holder's description.
     void notPlainLockFile()
     {
         QFETCH(QString, planted);
+        QFETCH(QString, refusal);
         auto dir = test::tempDir();
         Database db;
         QVERIFY2(test::openEmpty(db, Engine::SQLite, *dir), qPrintable(db.lastError().text));
@@ -239,16 +249,62 @@ private slots:
             QCOMPARE(::link(targetName.constData(), lockName.constData()), 0);
         else if (planted == QLatin1String("FIFO"))
             QCOMPARE(::mkfifo(lockName.constData(), 0666), 0);
+        else if (planted == QLatin1String("other content"))
+            QVERIFY(QFile::rename(target, lockPath) && QFile::copy(lockPath, target));
         else
             QVERIFY(QDir().mkdir(lockPath));
 
         const DatabaseLock refused(db, DatabaseLockKind::Execution);
         QVERIFY(!refused.isHeld());
-        QVERIFY2(refused.refusal().startsWith(QStringLiteral("The lock file %1 is not a plain file").arg(lockPath)),
+        QVERIFY2(refused.refusal().startsWith(QStringLiteral("The lock file %1 %2").arg(lockPath, refusal)),
                  qPrintable(refused.refusal()));
         QVERIFY(precious.open(QIODevice::ReadOnly));
         QCOMPARE(precious.readAll(), content);
+        if (planted == QLatin1String("other content")) {
+            QFile plantedFile(lockPath);
+            QVERIFY(plantedFile.open(QIODevice::ReadOnly));
+            QCOMPARE(plantedFile.readAll(), content);
+        }
         QVERIFY(!QFile::exists(QString::fromLocal8Bit(missing)));
+    }
+
+    // A hard link to another file, made under the lock file's name and removed
+    // again over and over while the lock is taken and released, may fall
+    // between any two steps of a take: that file is never emptied or written.
+    void hardLinkRace()
+    {
+        auto dir = test::tempDir();
+        const QByteArray lockName = QFile::encodeName(dir->filePath(QStringLiteral("vestra.db-execution.lock")));
+        const QString target = dir->filePath(QStringLiteral("precious.txt"));
+        const QByteArray content("37 bytes that must still be here now.");
+        QFile precious(target);
+        QVERIFY(precious.open(QIODevice::WriteOnly) && precious.write(content) == content.size());
+        precious.close();
+        const QByteArray targetName = QFile::encodeName(target);
+
+        std::atomic<bool> stop{false};
+        std::thread racer([&] {
+            while (!stop) {
+                ::unlink(lockName.constData());
+                if (::link(targetName.constData(), lockName.constData()) == 0)
+                    ::unlink(lockName.constData());
+            }
+        });
+        auto joinRacer = qScopeGuard([&] {
+            stop = true;
+            racer.join();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 20000 && clock.elapsed() < 5000; ++i) {
+            const FileLock lock(QFile::decodeName(lockName));
+        }
+        stop = true;
+        racer.join();
+        joinRacer.dismiss();
+
+        QVERIFY(precious.open(QIODevice::ReadOnly));
+        QCOMPARE(precious.readAll(), content);
     }
 
     void deadHolderNotQuoted_data()

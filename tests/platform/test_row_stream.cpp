@@ -2,6 +2,7 @@
 // read that loses its rows says so, and a read in keyed pages meets window
 // statements between its pages without losing or repeating a row.
 
+#include "platform/dialect.h"
 #include "platform/event_yield.h"
 #include "platform/row_stream.h"
 #include "support/fixtures.h"
@@ -37,6 +38,47 @@ bool addReadings(Database& db, int steps)
                 return false;
     return insert.execPrepared({QStringLiteral("P1"), kFirst.addSecs(3600), QStringLiteral("late")})
         && tx.commit();
+}
+
+// Samples of P1 to P3 at `steps` minutes from kFirst on, inserted in turns,
+// with P1 nine times and P2 four times at each minute (nothing keeps a time
+// and parameter from repeating), and one of P1 an hour later. Each value
+// names its minute, parameter and turn: "2 P1 5".
+bool addSamples(Database& db, int steps)
+{
+    Transaction tx(db);
+    Query insert(db);
+    if (!tx.isOpen()
+        || !insert.prepare(
+            QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE) VALUES (?, ?, ?)")))
+        return false;
+    for (int s = 0; s < steps; ++s)
+        for (int turn = 0; turn < 9; ++turn)
+            for (const auto& [p, copies] : {std::pair{"P3", 1}, {"P1", 9}, {"P2", 4}})
+                if (turn < copies
+                    && !insert.execPrepared({kFirst.addSecs(60 * s), QString::fromLatin1(p),
+                                             QStringLiteral("%1 %2 %3").arg(s).arg(QLatin1String(p)).arg(turn)}))
+                    return false;
+    return insert.execPrepared({kFirst.addSecs(3600), QStringLiteral("P1"), QStringLiteral("late")}) && tx.commit();
+}
+
+// The samples of minutes `from` to `to` as they are to be read: by time,
+// parameter and turn.
+QStringList samplesInOrder(int from, int to)
+{
+    QStringList rows;
+    for (int s = from; s <= to; ++s)
+        for (const auto& [p, copies] : {std::pair{"P1", 9}, {"P2", 4}, {"P3", 1}})
+            for (int turn = 0; turn < copies; ++turn)
+                rows << QStringLiteral("%1 %2 %3").arg(s).arg(QLatin1String(p)).arg(turn);
+    return rows;
+}
+
+QString samplePagesSql(Engine engine)
+{
+    return QStringLiteral("SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, %1 FROM ANALYSIS_SAMPLES "
+                          "WHERE TIME_STEP >= ? AND TIME_STEP <= ? ORDER BY TIME_STEP, PARAMETER_ID, %1")
+        .arg(insertionOrderSql(engine));
 }
 
 // One reader of either kind, read row by row.
@@ -131,27 +173,40 @@ private slots:
     {
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<int>("pageRows");
+        QTest::addColumn<bool>("indexScans");
         for (const Engine engine : test::engines())
-            for (const int rows : {1, 2, 7, 4096})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2 a page").arg(test::engineName(engine)).arg(rows)))
-                    << engine << rows;
+            for (const bool indexScans : {true, false}) {
+                if (engine == Engine::SQLite && !indexScans)
+                    continue;
+                for (const int rows : {1, 2, 7, 4096})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2 %3 a page")
+                                                 .arg(test::engineName(engine),
+                                                      indexScans ? QString() : QStringLiteral(" sorting"))
+                                                 .arg(rows)))
+                        << engine << rows << indexScans;
+            }
     }
 
     // Rows read in pages with a write and a read of a window at every yield,
-    // pages ending inside the rows of one key included: each row of the range
-    // comes once, in order.
+    // pages ending inside runs of rows that share their time and parameter
+    // included, also where the server sorts the rows itself instead of
+    // reading them along an index: each row of the range comes once, in order.
     void keyedPages()
     {
         QFETCH(Engine, engine);
         QFETCH(int, pageRows);
+        QFETCH(bool, indexScans);
         auto dir = test::tempDir();
         Database db;
         VESTRA_OPEN_FIXTURE(db, engine, *dir);
-        QVERIFY(addReadings(db, 5));
+        QVERIFY(addSamples(db, 6));
+        if (!indexScans)
+            QVERIFY(db.exec(QStringLiteral("SET enable_indexscan = off"))
+                    && db.exec(QStringLiteral("SET enable_bitmapscan = off")));
 
-        KeyedPages pages(db, 0, pageRows);
-        QVERIFY(pages.prepare(QStringLiteral("SELECT TIME_STEP, PARAMETER_ID, SAMPLE_VALUE FROM BASELINE_DATA "
-                                             "WHERE TIME_STEP >= ? AND TIME_STEP <= ? ORDER BY TIME_STEP, PARAMETER_ID")));
+        KeyedPages pages(db, 0, 3, pageRows);
+        QVERIFY(pages.prepare(samplePagesSql(engine)));
+        const QStringList expected = samplesInOrder(1, 4);
         QStringList rows;
         int windows = 0;
         withYieldHook(
@@ -162,15 +217,47 @@ private slots:
             },
             [&] {
                 QVERIFY(pages.start(kFirst.addSecs(60), {kFirst.addSecs(240)}));
-                while (pages.next()) {
-                    rows << pages.row().text(1) + QLatin1Char(' ') + pages.row().text(2);
+                // A page that never moves on ends the read here.
+                while (rows.size() <= expected.size() && pages.next()) {
+                    rows << pages.row().text(2);
                     pages.yieldIfDue();
                 }
             });
-        QVERIFY(!pages.failed());
-        QCOMPARE(windows, 12);
-        QCOMPARE(rows, (QStringList{"P1 1", "P2 1", "P3 1", "P1 2", "P2 2", "P3 2", "P1 3", "P2 3", "P3 3", "P1 4",
-                                    "P2 4", "P3 4"}));
+        QVERIFY2(!pages.failed(), qPrintable(db.lastError().text));
+        QCOMPARE(rows, expected);
+        QCOMPARE(windows, expected.size());
+    }
+
+    void keyedPagesOutOfStep_data() { test::addEngineRows(); }
+
+    // Rows of the last key read that are removed between two pages move the
+    // rest of them: the read fails instead of skipping or repeating a row.
+    void keyedPagesOutOfStep()
+    {
+        QFETCH(Engine, engine);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        QVERIFY(addSamples(db, 2));
+        KeyedPages pages(db, 0, 3, 2);
+        QVERIFY(pages.prepare(samplePagesSql(engine)));
+        QStringList rows;
+        withYieldHook(
+            [&] {
+                if (rows.size() == 2)
+                    QVERIFY(db.exec(QStringLiteral("DELETE FROM ANALYSIS_SAMPLES WHERE SAMPLE_VALUE = ?"),
+                                    {rows.first()}));
+            },
+            [&] {
+                QVERIFY(pages.start(kFirst, {kFirst.addSecs(60)}));
+                while (rows.size() < 100 && pages.next()) {
+                    rows << pages.row().text(2);
+                    pages.yieldIfDue();
+                }
+            });
+        QCOMPARE(rows, (QStringList{"0 P1 0", "0 P1 1"}));
+        QVERIFY(pages.failed());
+        QCOMPARE(db.lastError().text, kPagesOutOfStepText);
     }
 
     void keyedPagesFailure_data() { test::addEngineRows(); }
@@ -184,9 +271,9 @@ private slots:
         Database db;
         VESTRA_OPEN_FIXTURE(db, engine, *dir);
         QVERIFY(addReadings(db, 5));
-        KeyedPages pages(db, 0, 4);
-        QVERIFY(pages.prepare(QStringLiteral("SELECT TIME_STEP FROM BASELINE_DATA WHERE TIME_STEP >= ? "
-                                             "ORDER BY TIME_STEP")));
+        KeyedPages pages(db, 0, 1, 4);
+        QVERIFY(pages.prepare(QStringLiteral("SELECT TIME_STEP, PARAMETER_ID FROM BASELINE_DATA WHERE TIME_STEP >= ? "
+                                             "ORDER BY TIME_STEP, PARAMETER_ID")));
         int rows = 0;
         withYieldHook(
             [&] {
@@ -195,7 +282,7 @@ private slots:
             },
             [&] {
                 QVERIFY(pages.start(kFirst));
-                while (pages.next()) {
+                while (rows < 100 && pages.next()) {
                     ++rows;
                     pages.yieldIfDue();
                 }

@@ -135,6 +135,33 @@ private slots:
                               + insertionOrderSql(engine)),
                  (QStringList{"T0", "T1", "T2"}));
     }
+
+    void olderSamplesGainTheirOrder_data() { test::addEngineRows(); }
+
+    // ANALYSIS_SAMPLES of an earlier version (no order column) is brought up
+    // to date; samples of one time and parameter, inserted by position before
+    // and after, come in the order they were inserted.
+    void olderSamplesGainTheirOrder()
+    {
+        QFETCH(Engine, engine);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        const QString table = QStringLiteral("ANALYSIS_SAMPLES");
+        const QString column = insertionOrderColumn().name;
+        QCOMPARE(columnExists(db, table, column), engine == Engine::PostgreSQL);
+        if (engine == Engine::PostgreSQL)
+            QVERIFY(db.exec(QStringLiteral("ALTER TABLE ANALYSIS_SAMPLES DROP COLUMN INSERTION_ORDER")));
+        const QDateTime step(QDate(2010, 3, 7), QTime(1, 0));
+        const QString insert = QStringLiteral("INSERT INTO ANALYSIS_SAMPLES VALUES (?, 'P1', ?, 'Normal', '0')");
+        QVERIFY(db.exec(insert, {step, QStringLiteral("S0")}) && db.exec(insert, {step, QStringLiteral("S1")}));
+        QVERIFY2(ensureSchema(db), qPrintable(db.lastError().text));
+        QCOMPARE(columnExists(db, table, column), engine == Engine::PostgreSQL);
+        QVERIFY2(db.exec(insert, {step, QStringLiteral("S2")}), qPrintable(db.lastError().text));
+        QCOMPARE(rows(db, QStringLiteral("SELECT SAMPLE_VALUE FROM ANALYSIS_SAMPLES ORDER BY TIME_STEP, PARAMETER_ID, ")
+                              + insertionOrderSql(engine)),
+                 (QStringList{"S0", "S1", "S2"}));
+    }
 };
 
 QTEST_MAIN(TestSchema)
