@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch_execution/batch_info.h"
+#include "platform/job_guard.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -39,6 +40,10 @@ bool SelectBatchRow(Query& q, const QString& batchId);
 // Reads the batch's row; empty when there is none or on a failure, whose text
 // is then in `error`.
 std::optional<BatchToSubmit> ReadBatchToSubmit(Database& db, const QString& batchId, QString& error);
+
+// Whether the batch has runs without archived results, which an execution
+// would process; empty on a failure (db.lastError() set).
+std::optional<bool> BatchHasRunsToExecute(Database& db, const QString& batchId);
 
 // Deletes the batch's rows from both results archives in one transaction.
 bool DeleteArchivedResults(Database& db, const QString& batchId);
@@ -86,14 +91,16 @@ private:
     bool executing() const;
     void executeBatch(const QString& nodeText);
     bool showBatchResult(bool executed, const QString& batchId);
+    // RefreshBatchTrees, then the root selected, as after an execution.
+    void refreshTrees();
 
     AppContext& m_ctx;
     LaunchManagerPage& m_page;
     // Set from the click of "&Execute Batch" to the end of its command, so
     // that a click let through by one of its yields starts nothing.
     bool m_submitting = false;
-    // Why the runner refused the execution; empty when it ran.
-    QString m_refusal;
+    // What the executing batch runs under while submitBatch runs.
+    const HeldJob* m_execution = nullptr;
 };
 
 // Attaches the handlers to the Launch Manager page.
