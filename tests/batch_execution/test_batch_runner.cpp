@@ -1154,6 +1154,29 @@ private slots:
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
     }
 
+    void failedEventRunLogged_data() { test::addEngineRows(); }
+
+    // An event run whose profile is missing: the event simulation logs its
+    // own failure, and the batch log also says why the run ended, as the
+    // status line does, once.
+    void failedEventRunLogged()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"),
+                            {kThreeRuns.at(0), {QStringLiteral("10"), kThreeRuns.at(1).eventStart, QStringLiteral("NOPAT")}}));
+
+        QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
+        const QString ended = QStringLiteral("Error occurred while simulating events in the baseline data.");
+        QCOMPARE(status.text(), ended);
+        const QStringList log = fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")));
+        QVERIFY2(log.contains(QStringLiteral("Unable to locate Pattern ID!")), qPrintable(log.join(QLatin1Char('|'))));
+        QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))), QStringList{QStringLiteral("Error: ") + ended});
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{"9"});
+    }
+
     void toolWithoutStart_data() { test::addEngineRows(); }
 
     // Another instance of the tool takes START and answers it: the tool
