@@ -60,6 +60,8 @@ public:
 
     // "&Execute Batch": executes the batch selected in the tree. Starts
     // nothing while a batch executes (Alt+E reaches it whatever the button).
+    // A batch the tree marks completed executes when the archive lacks some
+    // run's results after all (the tree may be older than the archive).
     void SubmitButton_Click();
     // "&Abort Processing": asks the executing batch to stop.
     void AbortBatchButton_Click();
