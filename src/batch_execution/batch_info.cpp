@@ -345,6 +345,7 @@ void BatchInfo::startJob(ExportArguments args, const QString& title)
     // connection and scratch tables.
     m_pending = true;
     m_failureShown = false;
+    m_changesArchive = args.ExportType != QLatin1String("EXPORT TEST DATASETS");
     setCommandsEnabled(false);
     const bool armed = object->Export(args);
     if (!armed && SubProc.get() == object) {
@@ -363,6 +364,11 @@ void BatchInfo::SubProc_Status(ExportComponent* sender, const QString& message, 
             showStatus(kDone);
         // The object is raising this event: it is released once it has returned.
         QTimer::singleShot(0, [held = std::move(SubProc)] {});
+        // A deletion or an import changed the archive under both batch trees:
+        // they are rebuilt as after an execution (after the release, since a
+        // rebuild lets window events run).
+        if (m_changesArchive && m_ctx.refreshBatchTrees)
+            QTimer::singleShot(0, [refresh = m_ctx.refreshBatchTrees] { refresh(); });
         m_pending = false;
         setCommandsEnabled(true);
         return;

@@ -136,6 +136,8 @@ private:
     ExportComponentFactory m_factory;
     bool m_pending = false;
     bool m_failureShown = false;
+    // The job under way deletes or imports archived results.
+    bool m_changesArchive = false;
 };
 
 // "&Open Batch Info" and the right button over the batch tree: opens Batch

@@ -14,6 +14,7 @@
 #include "platform/job_guard.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <optional>
 
 namespace vestra {
@@ -49,11 +50,14 @@ public:
     }
 
     bool run();
-    void noteLostConnection(const DbError& failure);
+    void logFailure(const DbError& failure);
     void endTool();
 
 private:
-    void log(const QString& line) { WriteLogFile(m_ctx.dialogs, line, 3, BatchLogPath(m_ctx, m_batch.batchId)); }
+    QString logPath() const { return BatchLogPath(m_ctx, m_batch.batchId); }
+    void log(const QString& line) { WriteLogFile(m_ctx.dialogs, line, 3, logPath()); }
+    void markStep();
+    void logErrorOnce(const QString& error);
     // A box of the runner's own, then the same text in the batch log.
     bool refused(const QString& box, const QString& title, const QString& logLine)
     {
@@ -87,7 +91,17 @@ private:
     bool m_builtIn;
     const SubmitBatchHooks& m_hooks;
     bool m_toolShutDown = false;
+    // Where the step under way (the set-up, then each run) began: the status
+    // line's count of red texts and the batch log's size.
+    quint64 m_badTextsAtStep = 0;
+    qint64 m_logSizeAtStep = 0;
 };
+
+void Runner::markStep()
+{
+    m_badTextsAtStep = m_ctx.statusBadTexts;
+    m_logSizeAtStep = QFileInfo(logPath()).size();
+}
 
 // The tool named by the configuration's first variable row; empty when it
 // has none.
@@ -256,6 +270,7 @@ bool Runner::runAll(const QList<BatchRun>& runs)
 {
     bool first = true;
     for (const BatchRun& run : runs) {
+        markStep();
         log(QStringLiteral("Run ID: ") + run.runId);
         if (m_ctx.abortFlag)
             return false;
@@ -283,24 +298,34 @@ bool Runner::runAll(const QList<BatchRun>& runs)
     return stopTool();
 }
 
-// A connection that went away fails whichever step met it, and the steps that
-// wait on the message queue say so on the status line only: the batch log gets
-// the error too, unless the failing step already wrote it there.
-void Runner::noteLostConnection(const DbError& failure)
+// "Error: " + the error, unless the step under way logged it already, with or
+// without the prefix (the posting's "No sample data ..." line is its own).
+void Runner::logErrorOnce(const QString& error)
 {
-    if (m_db.exec(QStringLiteral("SELECT 1")))
-        return;
-    const QString line = QStringLiteral("Error: ") + (failure.isError() ? failure.text : m_db.lastError().text);
-    QFile file(BatchLogPath(m_ctx, m_batch.batchId));
+    QFile file(logPath());
     QStringList written;
-    if (file.open(QIODevice::ReadOnly))
+    if (file.open(QIODevice::ReadOnly) && file.seek(m_logSizeAtStep))
         written = QString::fromLocal8Bit(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    if (written.isEmpty() || written.last() != line)
+    const QString line = QStringLiteral("Error: ") + error;
+    if (!written.contains(line) && !written.contains(error))
         log(line);
+}
+
+// The batch log of a failed execution says why it ended, as the status line
+// does: the red text the failing step showed there (most steps that wait on
+// the tool, the detector and the tool's start write only the status line),
+// and a connection that went away, which fails whichever step met it.
+void Runner::logFailure(const DbError& failure)
+{
+    if (m_ctx.statusHold && m_ctx.statusBadTexts != m_badTextsAtStep)
+        logErrorOnce(m_ctx.statusHeldText);
+    if (!m_db.exec(QStringLiteral("SELECT 1")))
+        logErrorOnce(failure.isError() ? failure.text : m_db.lastError().text);
 }
 
 bool Runner::run()
 {
+    markStep();
     m_ctx.dialogs.plain(QStringLiteral("started at ") + generalDateText(QDateTime::currentDateTime()));
     if (!emptyQueue())
         return trapped(m_db.lastError().text);
@@ -324,25 +349,26 @@ bool Runner::run()
 
 } // namespace
 
-bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locationId, const QString& configurationId,
-                 const QDateTime& start, const QDateTime& end, qint16 pollingRate, const SubmitBatchHooks& hooks)
+std::optional<HeldJob> TakeExecution(AppContext& ctx, QString& refusal)
 {
-    // Refused before it starts (no connection, or another job holds the
-    // connection or the database): nothing ran, so there is no "finished".
-    QString refusal;
-    std::optional<HeldJob> job;
-    if (!ctx.hasConnection())
+    if (!ctx.hasConnection()) {
         refusal = kConnectionClosedText;
-    else
-        job = takeJob(ctx.db(), QStringLiteral("A batch execution"), DatabaseLockKind::Execution, refusal);
-    if (!job) {
-        if (hooks.switchButtonsBack)
-            hooks.switchButtonsBack();
-        ctx.dialogs.info(QStringLiteral("Batch %1 was not executed.  ").arg(batchId) + refusal, kSubmitBatchTitle);
-        if (hooks.refused)
-            hooks.refused(refusal);
-        return false;
+        return std::nullopt;
     }
+    return takeJob(ctx.db(), QStringLiteral("A batch execution"), DatabaseLockKind::Execution, refusal);
+}
+
+void ShowExecutionRefused(AppContext& ctx, const QString& batchId, const QString& refusal)
+{
+    const QString text = QStringLiteral("Batch %1 was not executed.  ").arg(batchId) + refusal;
+    ShowSystemMessage(ctx, text, kBad);
+    ctx.dialogs.info(text, kSubmitBatchTitle);
+}
+
+bool SubmitBatch(AppContext& ctx, const HeldJob&, const QString& batchId, const QString& locationId,
+                 const QString& configurationId, const QDateTime& start, const QDateTime& end, qint16 pollingRate,
+                 const SubmitBatchHooks& hooks)
+{
     bool result = false;
     {
         ctx.batchExecuting = true;
@@ -354,7 +380,7 @@ bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locatio
         if (ctx.db().inTransaction() || ctx.db().transactionAborted())
             ctx.db().rollback();
         if (!result && !ctx.abortFlag)
-            runner.noteLostConnection(failure);
+            runner.logFailure(failure);
         runner.endTool();
         ctx.batchExecuting = false;
     }
@@ -362,6 +388,21 @@ bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locatio
         hooks.switchButtonsBack();
     ctx.dialogs.plain(QStringLiteral("finished at ") + generalDateText(QDateTime::currentDateTime()));
     return result;
+}
+
+bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locationId, const QString& configurationId,
+                 const QDateTime& start, const QDateTime& end, qint16 pollingRate, const SubmitBatchHooks& hooks)
+{
+    // Refused before it starts: nothing ran, so there is no "finished".
+    QString refusal;
+    const std::optional<HeldJob> execution = TakeExecution(ctx, refusal);
+    if (!execution) {
+        if (hooks.switchButtonsBack)
+            hooks.switchButtonsBack();
+        ShowExecutionRefused(ctx, batchId, refusal);
+        return false;
+    }
+    return SubmitBatch(ctx, *execution, batchId, locationId, configurationId, start, end, pollingRate, hooks);
 }
 
 } // namespace vestra

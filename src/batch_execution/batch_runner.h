@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/job_guard.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace vestra {
 
@@ -15,10 +18,17 @@ struct SubmitBatchHooks {
     // Switches the page back: "&Execute Batch" on, "&Abort Processing" off.
     // Called on every way out, before the "finished at" box.
     std::function<void()> switchButtonsBack;
-    // Called when the execution was refused before it started (its box says
-    // why): nothing ran and nothing needs undoing.
-    std::function<void(const QString& reason)> refused;
 };
+
+// What an execution holds while it runs: the guard of the shared connection
+// and the database's execution lock. Empty when refused (no connection,
+// another job of this program, an execution elsewhere on the database), with
+// `refusal` saying why.
+std::optional<HeldJob> TakeExecution(AppContext& ctx, QString& refusal);
+
+// Says that the batch was not executed and why: in a box titled "Submit
+// Batch", and red on the status line, where it stands.
+void ShowExecutionRefused(AppContext& ctx, const QString& batchId, const QString& refusal);
 
 // Executes the runs of one batch in run order, skipping runs that already have
 // archived results: posts the batch's baseline once, prepares each run's data
@@ -27,8 +37,20 @@ struct SubmitBatchHooks {
 // `end` are the batch's START_DATE and END_DATE; a polling rate of 0 posts the
 // baseline as stored. Returns true when every run was processed and, for an
 // EDS tool, STOP and SHUTDOWN were answered. Every failure is reported inside
-// (boxes, status line, batch log) and gives false. ctx.batchExecuting is set
-// while it runs; ctx.abortFlag ends it at the next run start or reply poll.
+// (boxes, status line, batch log; a failure that ends the execution reaches
+// the batch log as "Error: " and the text the status line shows) and gives
+// false. ctx.batchExecuting is set while it runs; ctx.abortFlag ends it at the
+// next run start or reply poll.
+// Runs under `execution`, which the caller took with TakeExecution before it
+// touched anything the execution owns (its batch log) and holds until it has
+// finished with them.
+bool SubmitBatch(AppContext& ctx, const HeldJob& execution, const QString& batchId, const QString& locationId,
+                 const QString& configurationId, const QDateTime& start, const QDateTime& end, qint16 pollingRate,
+                 const SubmitBatchHooks& hooks = {});
+
+// The same, taking the execution itself for the call. Refused, it shows why
+// (ShowExecutionRefused), switches the page back and gives false: nothing
+// ran.
 bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locationId, const QString& configurationId,
                  const QDateTime& start, const QDateTime& end, qint16 pollingRate,
                  const SubmitBatchHooks& hooks = {});

@@ -31,13 +31,20 @@ QString nowText()
     return formatDate(QDateTime::currentDateTime(), DateMask::DateTimeSecondsAmPm);
 }
 
+// The tree's mark on a batch whose runs all had archived results when it was
+// built.
+bool markedCompleted(const QString& nodeText)
+{
+    return nodeText.toUpper().contains(kBatchCompletedMark.trimmed().toUpper());
+}
+
 } // namespace
 
 QString ExecuteBatchRefusal(const QString& nodeText)
 {
     if (IsRootOrEmptyNodeText(nodeText))
         return QStringLiteral("Batch ID required.  Select a Batch.");
-    if (nodeText.toUpper().contains(kBatchCompletedMark.trimmed().toUpper()))
+    if (markedCompleted(nodeText))
         return QStringLiteral("This Batch has already been submitted and has results posted for all Runs.");
     return {};
 }
@@ -77,6 +84,18 @@ std::optional<BatchToSubmit> ReadBatchToSubmit(Database& db, const QString& batc
     return batch;
 }
 
+std::optional<bool> BatchHasRunsToExecute(Database& db, const QString& batchId)
+{
+    Query q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ANALYSIS_RUNS R WHERE R.BATCH_ID = ? AND NOT EXISTS "
+                               "(SELECT 1 FROM ANALYSIS_RESULTS_ARCHIVE A "
+                               "WHERE A.RUN_ID = R.RUN_ID AND A.BATCH_ID = R.BATCH_ID)"),
+                {batchId})
+        || !q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong() > 0;
+}
+
 bool DeleteArchivedResults(Database& db, const QString& batchId)
 {
     Transaction tx(db);
@@ -103,9 +122,8 @@ LaunchManagerHandlers::LaunchManagerHandlers(MainMenu& menu, AppContext& ctx)
             m_page.SubmitButton->setEnabled(true);
             m_page.AbortBatchButton->setEnabled(false);
         };
-        hooks.refused = [this](const QString& reason) { m_refusal = reason; };
-        return SubmitBatch(m_ctx, batch.batchId, batch.locationId, batch.configurationId, batch.start, batch.end,
-                           batch.pollingRate, hooks);
+        return SubmitBatch(m_ctx, *m_execution, batch.batchId, batch.locationId, batch.configurationId, batch.start,
+                           batch.end, batch.pollingRate, hooks);
     };
     connect(m_page.SubmitButton, &QPushButton::clicked, this, &LaunchManagerHandlers::SubmitButton_Click);
     connect(m_page.AbortBatchButton, &QPushButton::clicked, this, &LaunchManagerHandlers::AbortBatchButton_Click);
@@ -130,11 +148,23 @@ void LaunchManagerHandlers::SubmitButton_Click()
     ShowSystemMessage(m_ctx, QString(), QStringLiteral("CLEAR"));
     const QString nodeText = SelectedNodeText(*m_page.TreeView1);
     const QString refusal = ExecuteBatchRefusal(nodeText);
-    if (!refusal.isEmpty()) {
+    if (refusal.isEmpty()) {
+        executeBatch(nodeText);
+    } else if (!markedCompleted(nodeText)) {
         m_ctx.dialogs.info(refusal, kSubmitBatchTitle);
-        return;
+    } else {
+        // The mark is as old as the tree: another program may have deleted
+        // results since. The archive decides.
+        const QString batchId = BatchIdOfNodeText(nodeText);
+        const std::optional<bool> runsLeft =
+            m_ctx.hasConnection() ? BatchHasRunsToExecute(m_ctx.db(), batchId) : std::optional<bool>(false);
+        if (!runsLeft)
+            m_ctx.dialogs.info(m_ctx.db().lastError().text, kSubmitBatchTitle);
+        else if (!*runsLeft)
+            m_ctx.dialogs.info(refusal, kSubmitBatchTitle);
+        else
+            executeBatch(batchId);
     }
-    executeBatch(nodeText);
     ResetMousePointer();
 }
 
@@ -160,6 +190,16 @@ void LaunchManagerHandlers::executeBatch(const QString& nodeText)
         dialogs.info(QStringLiteral("Select a Batch"), QStringLiteral("Batch ID Required"));
         return;
     }
+    // The batch log belongs to the execution that holds these: one refused
+    // here leaves it alone. Held to the end of the command: the deletion
+    // offered after a failure and the log's last line are this execution's too.
+    QString refusal;
+    const std::optional<HeldJob> execution = TakeExecution(m_ctx, refusal);
+    if (!execution) {
+        ResetMousePointer();
+        ShowExecutionRefused(m_ctx, batch->batchId, refusal);
+        return;
+    }
     const QString logPath = BatchLogPath(m_ctx.programFolder, batch->batchId);
     WriteLogFile(dialogs, QString(), 1, logPath);
 
@@ -178,17 +218,12 @@ void LaunchManagerHandlers::executeBatch(const QString& nodeText)
     m_ctx.currentBatchId = batch->batchId;
     m_ctx.replyWaitStart = QDateTime();
 
-    m_refusal.clear();
+    const QScopedValueRollback runsUnder(m_execution, &*execution);
     const bool executed = submitBatch(*batch);
     // The runner switches the buttons back itself; this keeps the page sound
     // whatever way it ended.
     m_page.SubmitButton->setEnabled(true);
     m_page.AbortBatchButton->setEnabled(false);
-    if (!m_refusal.isEmpty()) {
-        // Nothing ran: no outcome to report and nothing archived to offer for deletion.
-        WriteLogFile(dialogs, QStringLiteral("Not executed: ") + m_refusal, 3, logPath);
-        return;
-    }
 
     if (!showBatchResult(executed, batch->batchId))
         return;
@@ -202,10 +237,7 @@ bool LaunchManagerHandlers::showBatchResult(bool executed, const QString& batchI
     if (executed) {
         ShowSystemMessage(m_ctx, QString(), QStringLiteral("CLEAR"));
         ShowSystemMessage(m_ctx, QStringLiteral("Updating Batch Information..."), QStringLiteral("NORMAL"));
-        RefreshBatchTrees(m_ctx);
-        QTreeWidget* tree = m_page.TreeView1;
-        if (tree->topLevelItemCount() > 0)
-            tree->setCurrentItem(tree->topLevelItem(0));
+        refreshTrees();
         dialogs.info(QStringLiteral("Batch Processing Completed"), kBatchSubmittalTitle);
         ShowSystemMessage(m_ctx, QString(), QStringLiteral("CLEAR"));
         return true;
@@ -222,7 +254,16 @@ bool LaunchManagerHandlers::showBatchResult(bool executed, const QString& batchI
         dialogs.info(m_ctx.db().lastError().text, kSubmitBatchTitle);
         return false;
     }
+    refreshTrees();
     return true;
+}
+
+void LaunchManagerHandlers::refreshTrees()
+{
+    RefreshBatchTrees(m_ctx);
+    QTreeWidget* tree = m_page.TreeView1;
+    if (tree->topLevelItemCount() > 0)
+        tree->setCurrentItem(tree->topLevelItem(0));
 }
 
 void LaunchManagerHandlers::AbortBatchButton_Click()

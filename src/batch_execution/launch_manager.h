@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch_execution/batch_info.h"
+#include "platform/job_guard.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -40,6 +41,10 @@ bool SelectBatchRow(Query& q, const QString& batchId);
 // is then in `error`.
 std::optional<BatchToSubmit> ReadBatchToSubmit(Database& db, const QString& batchId, QString& error);
 
+// Whether the batch has runs without archived results, which an execution
+// would process; empty on a failure (db.lastError() set).
+std::optional<bool> BatchHasRunsToExecute(Database& db, const QString& batchId);
+
 // Deletes the batch's rows from both results archives in one transaction.
 bool DeleteArchivedResults(Database& db, const QString& batchId);
 
@@ -55,6 +60,8 @@ public:
 
     // "&Execute Batch": executes the batch selected in the tree. Starts
     // nothing while a batch executes (Alt+E reaches it whatever the button).
+    // A batch the tree marks completed executes when the archive lacks some
+    // run's results after all (the tree may be older than the archive).
     void SubmitButton_Click();
     // "&Abort Processing": asks the executing batch to stop.
     void AbortBatchButton_Click();
@@ -86,14 +93,16 @@ private:
     bool executing() const;
     void executeBatch(const QString& nodeText);
     bool showBatchResult(bool executed, const QString& batchId);
+    // RefreshBatchTrees, then the root selected, as after an execution.
+    void refreshTrees();
 
     AppContext& m_ctx;
     LaunchManagerPage& m_page;
     // Set from the click of "&Execute Batch" to the end of its command, so
     // that a click let through by one of its yields starts nothing.
     bool m_submitting = false;
-    // Why the runner refused the execution; empty when it ran.
-    QString m_refusal;
+    // What the executing batch runs under while submitBatch runs.
+    const HeldJob* m_execution = nullptr;
 };
 
 // Attaches the handlers to the Launch Manager page.

@@ -13,12 +13,15 @@ void ShowSystemMessage(AppContext& ctx, const QString& text, const QString& kind
         if (label)
             label->clear();
         ctx.statusHold = false;
+        ctx.statusHeldText.clear();
     } else if (kind.compare(QLatin1String("BAD"), Qt::CaseInsensitive) == 0) {
         if (label) {
             label->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));
             label->setText(text);
         }
         ctx.statusHold = true;
+        ctx.statusHeldText = text;
+        ++ctx.statusBadTexts;
     } else if (!ctx.statusHold) {
         if (label) {
             label->setStyleSheet(QStringLiteral("color: #00FF00; font-weight: bold;"));

@@ -16,8 +16,8 @@ struct AppContext;
 // shows its text titled "Delete Results" and stops; the runs done before stay
 // deleted. When no row was deleted it says so instead of reporting success.
 // Refused while a job of this program holds the connection or another session
-// holds the database's execution lock. The tree keeps its nodes and ticks
-// until its next rebuild.
+// holds the database's execution lock. When rows went, both batch trees are
+// rebuilt through ctx.refreshBatchTrees.
 void DeleteTickedResults(AppContext& ctx, QTreeWidget& tree);
 
 } // namespace vestra

@@ -45,6 +45,11 @@ struct AppContext {
     // The status line of the main window and whether a red text holds it.
     QLabel* systemStatus = nullptr;
     bool statusHold = false;
+    // The red text that holds it (empty while none does), and how many red
+    // texts it has been given: an execution tells from them whether the step
+    // that failed said why.
+    QString statusHeldText;
+    quint64 statusBadTexts = 0;
 
     // Set while a batch executes: nothing else may start an execution or
     // change the samples the execution works on.

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace vestra;
@@ -96,6 +97,11 @@ QStringList fileLines(const QString& path)
     for (QString& l : lines)
         l = l.trimmed();
     return lines;
+}
+
+QStringList errorLines(const QString& logPath)
+{
+    return fileLines(logPath).filter(QRegularExpression(QStringLiteral("^Error: ")));
 }
 
 QStringList messagesOnly(const QStringList& log)
@@ -374,6 +380,7 @@ private slots:
         QVERIFY2(refusal.at(0).startsWith(QStringLiteral("Batch %1 was not executed.  ").arg(secondBatch)
                                           + kExecutionRunningText),
                  qPrintable(refusal.at(0)));
+        QCOMPARE(otherStatus.text(), refusal.at(0));
         QVERIFY(!other.batchExecuting);
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B2")), QStringList{});
         QVERIFY(!QFile::exists(BatchLogPath(other, secondBatch)));
@@ -1045,6 +1052,9 @@ private slots:
         QCOMPARE(execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE")).result, result);
         QCOMPARE(label.text(), status);
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), result ? QStringList{"9"} : QStringList{});
+        // A failure that ends the run is in the batch log as on the status line, once.
+        QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))),
+                 result || abort ? QStringList{} : QStringList{QStringLiteral("Error: ") + status});
         if (!intruder.isEmpty())
             QVERIFY(fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")))
                         .contains(QStringLiteral("Skipped message from OTHER: ") + intruder));
@@ -1139,8 +1149,32 @@ private slots:
         QVERIFY(!e.result);
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(label.text(), status);
+        QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))), QStringList{QStringLiteral("Error: ") + status});
         QCOMPARE(e.runsShown, QStringList{"9"});
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
+    }
+
+    void failedEventRunLogged_data() { test::addEngineRows(); }
+
+    // An event run whose profile is missing: the event simulation logs its
+    // own failure, and the batch log also says why the run ended, as the
+    // status line does, once.
+    void failedEventRunLogged()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"),
+                            {kThreeRuns.at(0), {QStringLiteral("10"), kThreeRuns.at(1).eventStart, QStringLiteral("NOPAT")}}));
+
+        QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
+        const QString ended = QStringLiteral("Error occurred while simulating events in the baseline data.");
+        QCOMPARE(status.text(), ended);
+        const QStringList log = fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")));
+        QVERIFY2(log.contains(QStringLiteral("Unable to locate Pattern ID!")), qPrintable(log.join(QLatin1Char('|'))));
+        QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))), QStringList{QStringLiteral("Error: ") + ended});
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{"9"});
     }
 
     void toolWithoutStart_data() { test::addEngineRows(); }
@@ -1175,7 +1209,8 @@ private slots:
         QCOMPARE(e.refreshes, 0);
         QCOMPARE(label.text(), QStringLiteral("No Results From EDS!"));
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
-        QVERIFY(fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))).contains(QStringLiteral("Error: No Results From EDS!")));
+        QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))),
+                 QStringList{QStringLiteral("Error: No Results From EDS!")});
     }
 
     // The server ends the program's session while the built-in detector

@@ -1,11 +1,17 @@
+#include "batch_execution/batch_info.h"
 #include "batch_execution/batch_tree.h"
 #include "batch_execution/launch_manager.h"
 #include "batch_execution/log_file.h"
+#include "export_manager/delete_results.h"
+#include "export_manager/result_tree.h"
 #include "main_window/export_manager_page.h"
 #include "main_window/launch_manager_page.h"
 #include "platform/database_lock.h"
+#include "platform/event_yield.h"
+#include "platform/job_guard.h"
 #include "support/batch_fixture.h"
 #include "support/batch_rows.h"
+#include "support/lock_holder.h"
 #include "support/main_window_fixture.h"
 
 #include <QCheckBox>
@@ -16,7 +22,10 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <optional>
+#include <utility>
 
 using namespace vestra;
 using namespace vestra::test;
@@ -98,6 +107,28 @@ struct LaunchFixture : MainWindowFixture {
     }
 };
 
+// The export component's stand-in: its job runs a moment after Export, as the
+// component's does, and then says DONE.
+class DeletingComponent : public ExportComponent {
+public:
+    using Job = std::function<bool()>;
+    explicit DeletingComponent(Job job) : m_job(std::move(job)) {}
+
+    bool Export(ExportArguments&) override
+    {
+        QTimer::singleShot(10, &m_timerOwner, [this] {
+            if (!m_job())
+                Status(QStringLiteral("Run deletion failed"), StatusKind::Failure);
+            Status(QStringLiteral("DONE"), StatusKind::Done);
+        });
+        return true;
+    }
+
+private:
+    Job m_job;
+    QObject m_timerOwner;
+};
+
 #define START(f, engine)                                                                                               \
     LaunchFixture f;                                                                                                   \
     QVERIFY2(f.start(engine), qPrintable(f.failure()))
@@ -121,6 +152,10 @@ private slots:
     void withTheBatchRunner();
     void refusedExecution_data();
     void refusedExecution();
+    void deletionsLetTheBatchRunAgain_data();
+    void deletionsLetTheBatchRunAgain();
+    void staleMarkExecutes_data();
+    void staleMarkExecutes();
     void treesShowWholeNames();
 };
 
@@ -372,33 +407,174 @@ void TestLaunchManager::withTheBatchRunner()
 
 void TestLaunchManager::refusedExecution_data()
 {
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("anotherProgram"); // else a job of this program holds the connection
+    for (Engine engine : engines()) {
+        QTest::newRow(qPrintable(engineName(engine) + ": another program executes")) << engine << true;
+        QTest::newRow(qPrintable(engineName(engine) + ": this program's import runs")) << engine << false;
+    }
+}
+
+// Another program executes from the same program folder, or a job of this
+// program holds the connection: this execution is refused before it starts.
+// One box says so and why, the status line keeps saying it; no "finished", no
+// outcome, no offer to delete archived results; the running execution's
+// batch log stays byte for byte as it was.
+void TestLaunchManager::refusedExecution()
+{
+    QFETCH(Engine, engine);
+    QFETCH(bool, anotherProgram);
+    START(f, engine);
+    QVERIFY2(seedBatchLibrary(f.db), qPrintable(f.db.lastError().text));
+    const QByteArray running = "Submitted: 03/07/2010 9:00:00 AM\r\nBatch ID: B1\r\nRun ID: 1\r\n";
+    {
+        QFile log(f.logPath("B1"));
+        QVERIFY(log.open(QIODevice::WriteOnly) && log.write(running) == running.size());
+    }
+    LockHolder holder;
+    std::optional<JobGuard> import;
+    QString reason;
+    if (anotherProgram) {
+        holder = holdLock(typedName(f.db), "execution");
+        QVERIFY2(holder.held(), qPrintable(holder.line));
+        reason = kExecutionRunningText;
+    } else {
+        import.emplace(f.db, "A baseline import");
+        reason = jobRunningText("A baseline import");
+    }
+
+    const int archived = f.archived("ANALYSIS_RESULTS_ARCHIVE", "B1");
+    if (anotherProgram) {
+        f.execute("B1");
+    } else {
+        // Alt+E in the window events that the import lets through.
+        bool pressed = false;
+        setYieldHook([&] {
+            if (!std::exchange(pressed, true))
+                f.execute("B1");
+        });
+        yieldEvents();
+        setYieldHook({});
+    }
+    const QStringList boxes = f.dialogs.messages();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].startsWith("Batch B1 was not executed.  " + reason), qPrintable(boxes[0]));
+    QCOMPARE(f.dialogs.entries()[0].title, QStringLiteral("Submit Batch"));
+    QCOMPARE(f.page->SystemStatus->text(), boxes[0]);
+    QVERIFY(f.ctx.statusHold);
+    QCOMPARE(f.archived("ANALYSIS_RESULTS_ARCHIVE", "B1"), archived);
+    QFile log(f.logPath("B1"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), running);
+    QVERIFY(f.page->SubmitButton->isEnabled());
+    QVERIFY(!f.page->AbortBatchButton->isEnabled());
+    QVERIFY(!f.ctx.batchExecuting);
+    QCOMPARE(f.db.runningJob(), anotherProgram ? QString() : QStringLiteral("A baseline import"));
+}
+
+void TestLaunchManager::deletionsLetTheBatchRunAgain_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("deletion");
+    for (Engine engine : engines())
+        for (const char* deletion : {"Export Manager", "after a failed execution", "Batch Information"})
+            QTest::newRow(qPrintable(engineName(engine) + ": " + deletion)) << engine << QString::fromLatin1(deletion);
+}
+
+// Results this program deletes leave both trees as an execution would: the
+// batch loses its mark, its runs leave the Export Manager's tree, and
+// "&Execute Batch" runs it at once.
+void TestLaunchManager::deletionsLetTheBatchRunAgain()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, deletion);
+    START(f, engine);
+    QVERIFY2(seedBatchLibrary(f.db), qPrintable(f.db.lastError().text));
+    QTreeWidget* results = f.menu->exportManagerPage->TreeView2;
+    f.ctx.refreshBatchTrees();
+    const auto theRunner = f.handlers->submitBatch;
+    QString batch = "B2";
+    if (deletion == "Export Manager") {
+        for (const char* run : {"3-Baseline", "4-EVENT"})
+            setTicked(results->findItems(run, Qt::MatchExactly | Qt::MatchRecursive).value(0), true);
+        f.dialogs.answer(Answer::Yes);
+        DeleteTickedResults(f.ctx, *results);
+        QCOMPARE(f.dialogs.messages().last(), QStringLiteral("results deleted successfully"));
+    } else if (deletion == "after a failed execution") {
+        // Run 2 is archived and the trees rebuilt, as the runner does, before the execution fails.
+        batch = "B1";
+        f.runner(false, [&] {
+            QVERIFY(archiveRun(f.db, "B1", "2"));
+            f.ctx.refreshBatchTrees();
+        });
+        f.dialogs.answer(Answer::Ok);
+        f.dialogs.answer(Answer::Yes);
+        f.execute("B1");
+        QCOMPARE(f.dialogs.messages().last(), QStringLiteral("Delete all analysis results archived for this batch?"));
+        QCOMPARE(f.tree->currentItem(), f.tree->topLevelItem(0));
+    } else {
+        // The component deletes on a connection of its own, then says DONE.
+        Database component;
+        QVERIFY2(openSecondConnection(component, f.db), qPrintable(component.lastError().text));
+        DeletingComponent::Job job = [&] {
+            return component.exec("DELETE FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = 'B2'")
+                && component.exec("DELETE FROM PARAMETER_TYPE_RESULTS_ARCHIVE WHERE BATCH_ID = 'B2'");
+        };
+        f.handlers->exportComponent = [&](QString&) { return std::make_unique<DeletingComponent>(job); };
+        f.tree->setCurrentItem(f.nodeOf("B2 ==== Batch Completed ===="));
+        onNextModal(f.page, [&](QDialog* dialog) {
+            auto* info = qobject_cast<BatchInfo*>(dialog);
+            f.dialogs.answer(Answer::Yes);
+            info->DeleteResults->click();
+            QTRY_VERIFY(!info->jobPending());
+            QTRY_VERIFY(f.nodeOf("B2"));
+            dialog->reject();
+        });
+        f.page->OpenBatchButton->setEnabled(true);
+        f.page->OpenBatchButton->click();
+    }
+    QCOMPARE(f.archived("ANALYSIS_RESULTS_ARCHIVE", batch), 0);
+    QVERIFY(f.nodeOf(batch));
+    QVERIFY(!f.nodeOf(batch + kBatchCompletedMark));
+    // The Export Manager's tree lists only batches with archived results.
+    QVERIFY(results->findItems(batch, Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    QVERIFY(!results->findItems(batch == "B1" ? "B2" : "B1", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+
+    f.handlers->submitBatch = theRunner;
+    f.dialogs.clear();
+    f.execute(batch);
+    QCOMPARE(f.dialogs.messages().value(2), QStringLiteral("Batch Processing Completed"));
+    QCOMPARE(scalar(f.db, "SELECT COUNT(DISTINCT RUN_ID) FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = ?", {batch}),
+             2);
+    QVERIFY(f.nodeOf(batch + kBatchCompletedMark));
+}
+
+void TestLaunchManager::staleMarkExecutes_data()
+{
     addEngineRows();
 }
 
-// Another program executes on the same database: this execution is refused
-// before it starts. One box says so and why; no "finished", no outcome, no
-// offer to delete archived results; the batch log says it was not executed.
-void TestLaunchManager::refusedExecution()
+// Another program deleted one run's results after the tree was built: the
+// tree still marks the batch completed, and "&Execute Batch" runs it.
+void TestLaunchManager::staleMarkExecutes()
 {
     QFETCH(Engine, engine);
     START(f, engine);
     QVERIFY2(seedBatchLibrary(f.db), qPrintable(f.db.lastError().text));
     Database other;
     QVERIFY2(openSecondConnection(other, f.db), qPrintable(other.lastError().text));
-    DatabaseLock held(other, DatabaseLockKind::Execution);
-    QVERIFY(held.isHeld());
+    QVERIFY(other.exec("DELETE FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = '4'"));
+    QVERIFY(f.nodeOf("B2 ==== Batch Completed ===="));
 
-    const int archived = f.archived("ANALYSIS_RESULTS_ARCHIVE", "B1");
-    f.execute("B1");
+    f.execute("B2 ==== Batch Completed ====");
     const QStringList boxes = f.dialogs.messages();
-    QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes[0].startsWith("Batch B1 was not executed.  " + kExecutionRunningText), qPrintable(boxes[0]));
-    QCOMPARE(f.dialogs.entries()[0].title, QStringLiteral("Submit Batch"));
-    QCOMPARE(f.archived("ANALYSIS_RESULTS_ARCHIVE", "B1"), archived);
-    QVERIFY(f.logLines("B1").last().startsWith("Not executed: " + kExecutionRunningText));
-    QVERIFY(f.page->SubmitButton->isEnabled());
-    QVERIFY(!f.page->AbortBatchButton->isEnabled());
-    QVERIFY(!f.ctx.batchExecuting);
+    QCOMPARE(boxes.size(), 3);
+    QCOMPARE(boxes[2], QStringLiteral("Batch Processing Completed"));
+    QCOMPARE(f.page->txtBatchID->text(), QStringLiteral("B2"));
+    QCOMPARE(f.page->txtRunID->text(), QStringLiteral("4"));
+    QCOMPARE(f.logLines("B2").value(1), QStringLiteral("Batch ID: B2"));
+    QVERIFY(scalar(f.db, "SELECT COUNT(*) FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = '4'") > 0);
+    QVERIFY(f.nodeOf("B2 ==== Batch Completed ===="));
 }
 
 // Both batch trees show a long run name whole and scroll sideways to it.

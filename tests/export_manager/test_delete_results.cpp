@@ -56,6 +56,8 @@ private slots:
         setTicked(findNode(tree, eventRun("3")), true);
         setTicked(findNode(tree, "Pattern ID: PAT1"), true);
         lib.dialogs.answer(yes ? Answer::Yes : Answer::No);
+        int refreshes = 0;
+        lib.ctx.refreshBatchTrees = [&] { ++refreshes; };
 
         DeleteTickedResults(lib.ctx, tree);
 
@@ -66,7 +68,9 @@ private slots:
         QCOMPARE(runsWithRows(lib.db, "Analysis_Results_Archive"), left);
         QCOMPARE(runsWithRows(lib.db, "Parameter_Type_Results_Archive"), left);
         QCOMPARE(runsWithRows(lib.db, "Analysis_Runs"), QStringList({"1", "2", "3"}));
-        // The tree stays as it was until its next rebuild.
+        // Both batch trees are rebuilt when rows went; this one, which no
+        // main window rebuilds, shows that nothing else touched it.
+        QCOMPARE(refreshes, yes ? 1 : 0);
         QCOMPARE(tickedTexts(tree).size(), 3);
         QVERIFY(findNode(tree, eventRun("3")));
     }
@@ -84,8 +88,9 @@ private slots:
     }
 
     void nothingLeftToDeleteIsNoSuccess_data() { addEngineRows(); }
-    // The tree still lists runs whose results are gone until it is rebuilt:
-    // deleting them again deletes nothing and says so.
+    // A tree that still lists runs whose results are gone (another program
+    // deleted them after it was built): deleting them again deletes nothing
+    // and says so.
     void nothingLeftToDeleteIsNoSuccess()
     {
         QFETCH(Engine, engine);
