@@ -29,6 +29,15 @@ const QString kPostgresConnectFailed = QStringLiteral("08001");
 const QString kPostgresConnectionBroke = QStringLiteral("08006");
 const QString kPostgresNoConnection = QStringLiteral("08003");
 
+// Codes with which the server ends the session: an administrator's or a
+// shutdown's (admin_shutdown, crash_shutdown, cannot_connect_now) and the
+// connection exceptions. The driver may take a statement more to notice.
+bool endsSession(const QString& code)
+{
+    return code == QLatin1String("57P01") || code == QLatin1String("57P02") || code == QLatin1String("57P03")
+        || code.startsWith(QLatin1String("08"));
+}
+
 // The words libpq accepts in key=value connection text.
 const QStringList& libpqKeywords()
 {
@@ -450,8 +459,8 @@ bool isDatabaseBusy(const DbError& error)
 }
 
 // The PostgreSQL driver tells the state of the server connection (libpq's
-// PQstatus): not open once the server ended the session or the connection
-// broke.
+// PQstatus): not open once it noticed that the server ended the session or
+// that the connection broke.
 bool Database::isLive() const
 {
     return m_opened && QSqlDatabase::contains(m_name) && handle().isOpen();
@@ -459,7 +468,7 @@ bool Database::isLive() const
 
 bool Database::isLost() const
 {
-    return m_opened && !isLive();
+    return m_opened && (m_ended || !isLive());
 }
 
 void Database::close()
@@ -467,7 +476,7 @@ void Database::close()
     // A lost connection is closed as well: that frees what the driver holds.
     if (QSqlDatabase::contains(m_name))
         handle().close();
-    m_opened = false;
+    m_opened = m_ended = false;
     m_tx = TxState::None;
 }
 
@@ -504,8 +513,10 @@ bool Database::readyForStatement()
 // A failure without a server code on a connection that broke meanwhile is
 // the break itself: the driver's text says how ("server closed the connection
 // unexpectedly"), or kConnectionLostText when it has none.
-DbError Database::errorOf(const QSqlError& error) const
+DbError Database::errorOf(const QSqlError& error)
 {
+    if (m_engine == Engine::PostgreSQL && endsSession(error.nativeErrorCode()))
+        m_ended = true;
     if (m_engine == Engine::PostgreSQL && error.nativeErrorCode().isEmpty() && isLost()) {
         const QString text = cleanPostgresText(error.databaseText());
         return {kPostgresConnectionBroke, text.isEmpty() ? kConnectionLostText : text};
@@ -551,7 +562,7 @@ QVariant Database::bindable(const QVariant& value) const
 // A statement without values runs as it is: PostgreSQL cannot prepare DDL.
 bool Database::runStatement(QSqlQuery& q, const QString& sql, const QVariantList& values) const
 {
-    if (!isLive())
+    if (!isLive() || isLost())
         return false;
     if (values.isEmpty())
         return q.exec(sql);
@@ -639,7 +650,7 @@ void Database::rollback()
 {
     const bool open = m_tx == TxState::Open;
     m_tx = TxState::None;
-    if (!open || !isLive())
+    if (!open || !isLive() || isLost())
         return;
     QSqlDatabase db = handle();
     if (m_engine == Engine::SQLite) {

@@ -85,7 +85,8 @@ public:
     // that the server or the network ended stays open in this sense until
     // close(): its statements fail with kConnectionLostText.
     bool isOpen() const { return m_opened; }
-    // Whether the server or the network ended the open connection.
+    // Whether the server or the network ended the open connection: the server
+    // said that it ends the session, or the driver found the connection broken.
     bool isLost() const;
     void close();
 
@@ -141,11 +142,12 @@ private:
     bool joinsRunningJob() const;
     // Whether the driver can still run statements on the connection.
     bool isLive() const;
-    DbError errorOf(const QSqlError& error) const;
+    DbError errorOf(const QSqlError& error);
 
     QString m_name;
     Engine m_engine = Engine::SQLite;
     bool m_opened = false;
+    bool m_ended = false; // the server said that it ends the session
     DbError m_lastError;
     int m_rowsAffected = 0;
     TxState m_tx = TxState::None;
