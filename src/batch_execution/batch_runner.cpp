@@ -253,13 +253,14 @@ bool Runner::stopTool()
 
 // Ends the tool this execution started, whatever became of the execution. One
 // that has not answered SHUTDOWN (an abort, a failed run, a time-out) is told
-// to stop and shut down without waiting for its answers, then ended: left
-// running, it would answer the next execution in place of that one's tool.
+// to stop and shut down without waiting for its answers (not over a lost
+// connection: nothing reaches it there), then ended: left running, it would
+// answer the next execution in place of that one's tool.
 void Runner::endTool()
 {
     if (!m_ctx.edsTool)
         return;
-    if (!m_toolShutDown && m_ctx.edsTool->running() && m_ctx.hasConnection()) {
+    if (!m_toolShutDown && m_ctx.edsTool->running() && m_ctx.hasConnection() && !m_ctx.db().isLost()) {
         SendToEds(m_ctx, QStringLiteral("STOP ") + m_batch.locationId, {});
         SendToEds(m_ctx, QStringLiteral("SHUTDOWN"), {});
     }

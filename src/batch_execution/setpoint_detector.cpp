@@ -340,13 +340,18 @@ bool RunSetpointAlgorithm(AppContext& ctx, const QString& locationId, const QDat
     if (complete)
         steps.append(current);
 
-    // The steps finished before an abort or a failure stay written.
-    if (!writeSteps(db, locationId, steps)) {
+    // The steps finished before an abort or a failure stay written. A write
+    // that fails after a failure (the read's connection lost) does not hide
+    // the failure's own text.
+    const bool written = writeSteps(db, locationId, steps);
+    if (!error.isEmpty()) {
+        ShowSystemMessage(ctx, error, kBad);
+        return false;
+    }
+    if (!written) {
         ShowSystemMessage(ctx, resultsNotPostedText(db.lastError()), kBad);
         return false;
     }
-    if (!error.isEmpty())
-        ShowSystemMessage(ctx, error, kBad);
     return complete;
 }
 

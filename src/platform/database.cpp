@@ -24,6 +24,19 @@ const QString kPostgresDriver = QStringLiteral("PostgreSQL");
 // SQLSTATE for "unable to establish connection": libpq reports no code of its
 // own when the server cannot be reached or refuses the login.
 const QString kPostgresConnectFailed = QStringLiteral("08001");
+// SQLSTATEs of a connection that broke (connection_failure) and of a statement
+// on one that is gone (connection_does_not_exist).
+const QString kPostgresConnectionBroke = QStringLiteral("08006");
+const QString kPostgresNoConnection = QStringLiteral("08003");
+
+// Codes with which the server ends the session: an administrator's or a
+// shutdown's (admin_shutdown, crash_shutdown, cannot_connect_now) and the
+// connection exceptions. The driver may take a statement more to notice.
+bool endsSession(const QString& code)
+{
+    return code == QLatin1String("57P01") || code == QLatin1String("57P02") || code == QLatin1String("57P03")
+        || code.startsWith(QLatin1String("08"));
+}
 
 // The words libpq accepts in key=value connection text.
 const QStringList& libpqKeywords()
@@ -112,11 +125,12 @@ std::optional<ParsedConnectString> parseConnectString(const QString& s)
     return ParsedConnectString{m.captured(1), m.captured(2)};
 }
 
-// PostgreSQL texts come as "ERROR:  <message>\nDETAIL:  ...\n(<sqlstate>)";
-// the program shows them on one line without the severity and the code.
+// PostgreSQL texts come as "ERROR:  <message>\nDETAIL:  ...\n(<sqlstate>)",
+// libpq's own (a connection that broke) with an empty "()"; the program shows
+// them on one line without the severity and the code.
 QString cleanPostgresText(QString text)
 {
-    static const QRegularExpression code(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)\\s*$"));
+    static const QRegularExpression code(QStringLiteral("\\s*\\(([0-9A-Z]{5})?\\)\\s*$"));
     static const QRegularExpression severity(QStringLiteral("\\b(ERROR|FATAL|PANIC):\\s+"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     text.remove(code);
@@ -379,6 +393,7 @@ bool Database::openSQLite(const QString& typedPath)
             return false;
         }
     }
+    m_opened = true;
     return true;
 }
 
@@ -434,6 +449,7 @@ bool Database::openPostgres(const QString& server, const QString& user, const QS
     q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
     q.addBindValue(QString::fromLatin1(QTimeZone::systemTimeZoneId()));
     q.exec();
+    m_opened = true;
     return true;
 }
 
@@ -442,18 +458,25 @@ bool isDatabaseBusy(const DbError& error)
     return error.text == kDatabaseBusyText;
 }
 
-bool Database::isOpen() const
+// The PostgreSQL driver tells the state of the server connection (libpq's
+// PQstatus): not open once it noticed that the server ended the session or
+// that the connection broke.
+bool Database::isLive() const
 {
-    return QSqlDatabase::contains(m_name) && handle().isOpen();
+    return m_opened && QSqlDatabase::contains(m_name) && handle().isOpen();
+}
+
+bool Database::isLost() const
+{
+    return m_opened && (m_ended || !isLive());
 }
 
 void Database::close()
 {
-    if (QSqlDatabase::contains(m_name)) {
-        QSqlDatabase db = handle();
-        if (db.isOpen())
-            db.close();
-    }
+    // A lost connection is closed as well: that frees what the driver holds.
+    if (QSqlDatabase::contains(m_name))
+        handle().close();
+    m_opened = m_ended = false;
     m_tx = TxState::None;
 }
 
@@ -472,6 +495,10 @@ bool Database::readyForStatement()
         m_lastError = {QStringLiteral("-1"), kConnectionClosedText};
         return false;
     }
+    if (isLost()) {
+        m_lastError = {kPostgresNoConnection, kConnectionLostText};
+        return false;
+    }
     if (joinsRunningJob()) {
         m_lastError = {QStringLiteral("-1"), jobBusyText(m_job->name)};
         return false;
@@ -483,9 +510,24 @@ bool Database::readyForStatement()
     return true;
 }
 
+// A failure without a server code on a connection that broke meanwhile is
+// the break itself: the driver's text says how ("server closed the connection
+// unexpectedly"), or kConnectionLostText when it has none.
+DbError Database::errorOf(const QSqlError& error)
+{
+    if (m_engine == Engine::PostgreSQL && endsSession(error.nativeErrorCode()))
+        m_ended = true;
+    if (m_engine == Engine::PostgreSQL && error.nativeErrorCode().isEmpty() && isLost()) {
+        const QString text = cleanPostgresText(error.databaseText());
+        return {kPostgresConnectionBroke, text.isEmpty() ? kConnectionLostText : text};
+    }
+    return {errorNumber(error, m_engine), mapErrorText(error, m_engine)};
+}
+
 void Database::fail(const QSqlError& error)
 {
-    fail(errorNumber(error, m_engine), mapErrorText(error, m_engine));
+    const DbError e = errorOf(error);
+    fail(e.number, e.text);
 }
 
 void Database::fail(const QString& number, const QString& text)
@@ -520,6 +562,8 @@ QVariant Database::bindable(const QVariant& value) const
 // A statement without values runs as it is: PostgreSQL cannot prepare DDL.
 bool Database::runStatement(QSqlQuery& q, const QString& sql, const QVariantList& values) const
 {
+    if (!isLive() || isLost())
+        return false;
     if (values.isEmpty())
         return q.exec(sql);
     if (!q.prepare(sql))
@@ -558,11 +602,11 @@ bool Database::begin(bool /*immediate*/)
         QSqlQuery q(db);
         ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
         if (!ok)
-            m_lastError = {errorNumber(q.lastError(), m_engine), mapErrorText(q.lastError(), m_engine)};
+            m_lastError = errorOf(q.lastError());
     } else {
         ok = db.transaction();
         if (!ok)
-            m_lastError = {errorNumber(db.lastError(), m_engine), mapErrorText(db.lastError(), m_engine)};
+            m_lastError = errorOf(db.lastError());
     }
     if (ok) {
         m_tx = TxState::Open;
@@ -577,17 +621,22 @@ bool Database::commit()
         m_tx = TxState::None;
         return false;
     }
+    if (isLost()) {
+        m_tx = TxState::None;
+        m_lastError = {kPostgresNoConnection, kConnectionLostText};
+        return false;
+    }
     QSqlDatabase db = handle();
     bool ok;
     if (m_engine == Engine::SQLite) {
         QSqlQuery q(db);
         ok = q.exec(QStringLiteral("COMMIT"));
         if (!ok)
-            m_lastError = {errorNumber(q.lastError(), m_engine), mapErrorText(q.lastError(), m_engine)};
+            m_lastError = errorOf(q.lastError());
     } else {
         ok = db.commit();
         if (!ok)
-            m_lastError = {errorNumber(db.lastError(), m_engine), mapErrorText(db.lastError(), m_engine)};
+            m_lastError = errorOf(db.lastError());
     }
     if (!ok) {
         rollback();
@@ -601,7 +650,7 @@ void Database::rollback()
 {
     const bool open = m_tx == TxState::Open;
     m_tx = TxState::None;
-    if (!open || !isOpen())
+    if (!open || !isLive() || isLost())
         return;
     QSqlDatabase db = handle();
     if (m_engine == Engine::SQLite) {
@@ -682,7 +731,8 @@ bool Query::execPrepared(const QVariantList& values)
 
 // The driver ends a result it could not read further with an error of the
 // result; the PostgreSQL driver reports a result that another statement
-// dropped the same way, without a server code.
+// dropped the same way, without a server code, as it does a connection that
+// broke: the connection's state tells the two apart.
 bool Query::next()
 {
     if (m_query.next())
@@ -692,7 +742,7 @@ bool Query::next()
         const QSqlError error = m_query.lastError();
         if (error.isValid()) {
             m_failed = true;
-            if (m_db.engine() == Engine::PostgreSQL && error.nativeErrorCode().isEmpty())
+            if (m_db.engine() == Engine::PostgreSQL && error.nativeErrorCode().isEmpty() && !m_db.isLost())
                 m_db.fail(QStringLiteral("-1"), kReadCutShortText);
             else
                 m_db.fail(error);

@@ -34,6 +34,10 @@ inline const QString kDatabaseBusyText = QStringLiteral(
 bool isDatabaseBusy(const DbError& error);
 // What a statement on a connection that is not open reports.
 inline const QString kConnectionClosedText = QStringLiteral("Operation is not allowed when the object is closed.");
+// What a statement reports on a connection that the server or the network
+// ended after it was opened (the failure that found it out gives its own text).
+inline const QString kConnectionLostText = QStringLiteral(
+    "The connection to the database was lost.  Use File, Connect Oracle Database to open it again.");
 // What a statement reports after an earlier statement of the same transaction
 // failed: the transaction was rolled back, nothing more runs until it ends.
 inline const QString kTransactionAbortedText =
@@ -77,7 +81,13 @@ public:
     // password are used by PostgreSQL only and never written into the string.
     // A missing SQLite file is created.
     bool open(const QString& connectString, const QString& user, const QString& password);
-    bool isOpen() const;
+    // Whether the connection was opened and not closed since. A connection
+    // that the server or the network ended stays open in this sense until
+    // close(): its statements fail with kConnectionLostText.
+    bool isOpen() const { return m_opened; }
+    // Whether the server or the network ended the open connection: the server
+    // said that it ends the session, or the driver found the connection broken.
+    bool isLost() const;
     void close();
 
     Engine engine() const { return m_engine; }
@@ -130,9 +140,14 @@ private:
     bool openPostgres(const QString& server, const QString& user, const QString& password);
     void failOpen();
     bool joinsRunningJob() const;
+    // Whether the driver can still run statements on the connection.
+    bool isLive() const;
+    DbError errorOf(const QSqlError& error);
 
     QString m_name;
     Engine m_engine = Engine::SQLite;
+    bool m_opened = false;
+    bool m_ended = false; // the server said that it ends the session
     DbError m_lastError;
     int m_rowsAffected = 0;
     TxState m_tx = TxState::None;

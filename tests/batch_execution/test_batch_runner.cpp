@@ -1243,7 +1243,7 @@ private slots:
     }
 
     // The server ends the program's session while it waits on the queue: the
-    // batch log says why, once.
+    // batch log and the status line say why, once.
     void lostConnectionLogged()
     {
         OPEN_BATCH_LIBRARY(lib, Engine::PostgreSQL);
@@ -1271,6 +1271,8 @@ private slots:
         const QStringList log = fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")));
         QVERIFY2(log.value(log.size() - 1).startsWith(QStringLiteral("Error: ")), qPrintable(log.join(QLatin1Char('|'))));
         QCOMPARE(log.count(log.last()), 1);
+        // The status line keeps that cause: the tool's end is not sent over the lost connection.
+        QCOMPARE(label.text(), log.last().mid(7));
         // The program could not tell the tool to end: it ended it.
         QVERIFY(tool > 0);
         QVERIFY(!test::running(tool));

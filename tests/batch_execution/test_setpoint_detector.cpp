@@ -1,5 +1,6 @@
 #include "batch_execution/setpoint_detector.h"
 
+#include "batch_execution/launch_manager.h"
 #include "batch_execution/results_archive.h"
 #include "platform/event_yield.h"
 #include "support/batch_fixture.h"
@@ -431,35 +432,59 @@ private slots:
 
     void lostConnection_data()
     {
+        QTest::addColumn<bool>("pages");
         QTest::addColumn<int>("atYield");
-        QTest::addColumn<QString>("prefix");
-        QTest::newRow("while reading") << 1 << "";
-        QTest::newRow("before writing") << 2 << "Results not posted.  ";
+        QTest::addColumn<bool>("written");
+        QTest::newRow("while reading") << false << 1 << false;
+        QTest::newRow("while reading, steps finished") << true << 10 << false;
+        QTest::newRow("before writing") << false << 2 << true;
     }
+
     // The server ends the session while the detector works through the
-    // window (yield 1 comes after the first row) or once it has read it all:
-    // the run shows the server's cause, not that VESTRA may be missing from
-    // APPLICATIONS.
+    // window: at the yield after its read started (the rest of the read meets
+    // it), in the first of two pages of samples (the second page's read meets
+    // it; the steps finished before cannot be written, and that failure must
+    // not hide the read's), or once the window was read whole (the write meets
+    // it). The run shows the server's cause, not that VESTRA may be missing from
+    // APPLICATIONS nor that an object is closed; a statement after it says
+    // that the connection was lost.
     void lostConnection()
     {
+        QFETCH(bool, pages);
         QFETCH(int, atYield);
-        QFETCH(QString, prefix);
+        QFETCH(bool, written);
         OPEN_BATCH_LIBRARY(lib, Engine::PostgreSQL);
         QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
-        QVERIFY(addSample(lib.db, "P_CL", at(0), "9"));
-        QVERIFY(addSample(lib.db, "P_CL", at(1), "3"));
+        if (pages) {
+            // A sample every 10 s all day: more rows than a page holds.
+            QVERIFY(lib.db.exec("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
+                                "EVENT_STATUS) SELECT CAST(? AS TIMESTAMP) + s * INTERVAL '10 seconds', 'P_CL', '3', "
+                                "'Normal', '0' FROM generate_series(0, 8639) s",
+                                {kDay}));
+        } else {
+            QVERIFY(addSample(lib.db, "P_CL", at(0), "9"));
+            QVERIFY(addSample(lib.db, "P_CL", at(1), "3"));
+        }
         const int session = scalar(lib.db, "SELECT pg_backend_pid()");
         Database admin;
         QVERIFY2(openSecondConnection(admin, lib.db), qPrintable(admin.lastError().text));
         DetectorRun run(lib);
         QVERIFY(!run([&](int yield) {
             if (yield == atYield)
-                QVERIFY(admin.exec("SELECT pg_terminate_backend(?)", {session}));
+                QCOMPARE(scalar(admin, "SELECT CAST(pg_terminate_backend(CAST(? AS INTEGER), 10000) AS INTEGER)",
+                                {session}),
+                         1);
         }));
         QCOMPARE(run.status.size(), 1);
-        QVERIFY2(run.status.at(0).startsWith(prefix) && run.status.at(0).contains("terminating connection")
-                     && !run.status.at(0).contains("APPLICATIONS"),
-                 qPrintable(run.status.at(0)));
+        const QString shown = run.status.at(0);
+        QVERIFY2(shown.startsWith(written ? "Results not posted.  terminating connection" : "terminating connection")
+                     && !shown.contains("APPLICATIONS") && !shown.contains("closed.")
+                     && !shown.contains(kConnectionLostText),
+                 qPrintable(shown));
+        QCOMPARE(liveResults(admin), QStringList{});
+
+        QVERIFY(!DeleteArchivedResults(lib.db, "B1"));
+        QCOMPARE(lib.db.lastError().text, kConnectionLostText);
     }
 
     void abort_data() { addEngineRows(); }

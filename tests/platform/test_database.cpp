@@ -4,10 +4,12 @@
 #include "foundation/text_format.h"
 #include "platform/database.h"
 #include "support/fixtures.h"
+#include "support/tcp_proxy.h"
 
 #include <QFile>
 #include <QDir>
 #include <QTest>
+#include <QUrl>
 #include <time.h>
 
 using namespace vestra;
@@ -451,6 +453,84 @@ private slots:
         QVERIFY(db.lastError().text.startsWith(QLatin1String("duplicate key value violates unique constraint")));
         QVERIFY(!db.lastError().text.contains(QLatin1Char('\n')));
         QVERIFY(!db.lastError().text.endsWith(QLatin1String("(23505)")));
+    }
+
+    void lostSessionTellsItsCause_data()
+    {
+        QTest::addColumn<bool>("networkCut");
+        QTest::newRow("server ends the session") << false;
+        QTest::newRow("network cut during a read") << true;
+    }
+
+    // The session ends: the server ends it with a message (another session
+    // terminates it), or the connection breaks without one, in the middle of
+    // a read (a proxy between the two drops it). The statement that meets it
+    // fails with that cause, not as a read that another statement cut short;
+    // every later statement says that the connection was lost, until it is
+    // closed or opened again.
+    void lostSessionTellsItsCause()
+    {
+        QFETCH(bool, networkCut);
+        VESTRA_REQUIRE_ENGINE(Engine::PostgreSQL);
+        const QUrl server(qEnvironmentVariable("VESTRA_TEST_PG"));
+        test::TcpProxy proxy(server.host(), quint16(server.port(5432)));
+        QVERIFY(proxy.port() != 0);
+        QUrl url(test::postgresUrl());
+        QVERIFY(url.isValid() && !url.isEmpty());
+        const QString direct = url.toString();
+        url.setPort(proxy.port());
+        Database db;
+        QVERIFY2(db.open(vestra::connectStringFor(networkCut ? url.toString() : direct), test::postgresUser(),
+                         test::postgresPassword()),
+                 qPrintable(db.lastError().text));
+
+        constexpr int kRows = 5000000;
+        const QString sql = QStringLiteral("SELECT generate_series(1, ?)");
+        Query q(db);
+        if (networkCut) {
+            QVERIFY(q.exec(sql, {kRows}));
+            QVERIFY(q.next());
+            proxy.cut();
+            int rows = 1;
+            while (q.next())
+                ++rows;
+            QVERIFY(rows < kRows);
+            QVERIFY(q.failed());
+        } else {
+            const int pid = test::scalar(db, QStringLiteral("SELECT pg_backend_pid()"));
+            QVERIFY(pid > 0);
+            Database admin;
+            QVERIFY(admin.open(vestra::connectStringFor(direct), test::postgresUser(), test::postgresPassword()));
+            QCOMPARE(test::scalar(admin,
+                                  QStringLiteral("SELECT CAST(pg_terminate_backend(CAST(? AS INTEGER), 10000) AS INTEGER)"),
+                                  {pid}),
+                     1);
+            QVERIFY(!q.exec(sql, {kRows}));
+        }
+        QVERIFY(db.isLost());
+        const QString cause = db.lastError().text;
+        QVERIFY2(cause.contains(networkCut ? QLatin1String("server closed the connection unexpectedly")
+                                           : QLatin1String("terminating connection due to administrator command")),
+                 qPrintable(cause));
+        QVERIFY2(!cause.endsWith(QLatin1String("()")) && !cause.contains(QLatin1Char('\n')), qPrintable(cause));
+
+        QVERIFY(db.isOpen());
+        QVERIFY(!db.exec(QStringLiteral("SELECT 1")));
+        QCOMPARE(db.lastError().text, kConnectionLostText);
+        Query later(db);
+        QVERIFY(!later.exec(QStringLiteral("SELECT ?"), {1}));
+        QVERIFY(!later.next());
+        QCOMPARE(db.lastError().text, kConnectionLostText);
+        Transaction tx(db);
+        QVERIFY(!tx.isOpen());
+        QCOMPARE(db.lastError().text, kConnectionLostText);
+
+        db.close();
+        QVERIFY(!db.exec(QStringLiteral("SELECT 1")));
+        QCOMPARE(db.lastError().text, kConnectionClosedText);
+        QVERIFY(db.open(vestra::connectStringFor(direct), test::postgresUser(), test::postgresPassword()));
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT 1")), 1);
+        QVERIFY(!db.isLost());
     }
 };
 
