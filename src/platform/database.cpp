@@ -562,8 +562,6 @@ QVariant Database::bindable(const QVariant& value) const
 // A statement without values runs as it is: PostgreSQL cannot prepare DDL.
 bool Database::runStatement(QSqlQuery& q, const QString& sql, const QVariantList& values) const
 {
-    if (!isLive() || isLost())
-        return false;
     if (values.isEmpty())
         return q.exec(sql);
     if (!q.prepare(sql))
