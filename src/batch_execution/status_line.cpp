@@ -6,6 +6,20 @@
 
 namespace vestra {
 
+namespace {
+
+// The status line holds one line: a text of several (a server's message with
+// its detail and context) shows its first there, the batch log keeps it whole.
+QString firstLine(const QString& text)
+{
+    QString line = text.section(QLatin1Char('\n'), 0, 0);
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
+} // namespace
+
 void ShowSystemMessage(AppContext& ctx, const QString& text, const QString& kind)
 {
     QLabel* label = ctx.systemStatus;
@@ -17,7 +31,7 @@ void ShowSystemMessage(AppContext& ctx, const QString& text, const QString& kind
     } else if (kind.compare(QLatin1String("BAD"), Qt::CaseInsensitive) == 0) {
         if (label) {
             label->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));
-            label->setText(text);
+            label->setText(firstLine(text));
         }
         ctx.statusHold = true;
         ctx.statusHeldText = text;
@@ -25,7 +39,7 @@ void ShowSystemMessage(AppContext& ctx, const QString& text, const QString& kind
     } else if (!ctx.statusHold) {
         if (label) {
             label->setStyleSheet(QStringLiteral("color: #00FF00; font-weight: bold;"));
-            label->setText(text);
+            label->setText(firstLine(text));
         }
     }
 }

@@ -9,10 +9,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
+#include <cstring>
+#include <libpq-fe.h>
 
 namespace vestra {
 
@@ -30,12 +33,12 @@ const QString kPostgresConnectionBroke = QStringLiteral("08006");
 const QString kPostgresNoConnection = QStringLiteral("08003");
 
 // Codes with which the server ends the session: an administrator's or a
-// shutdown's (admin_shutdown, crash_shutdown, cannot_connect_now) and the
-// connection exceptions. The driver may take a statement more to notice.
+// shutdown's (admin_shutdown, crash_shutdown, cannot_connect_now). The driver
+// may take a statement more to notice. Other codes, those of class 08 among
+// them, can be raised by a function on a live session and end nothing.
 bool endsSession(const QString& code)
 {
-    return code == QLatin1String("57P01") || code == QLatin1String("57P02") || code == QLatin1String("57P03")
-        || code.startsWith(QLatin1String("08"));
+    return code == QLatin1String("57P01") || code == QLatin1String("57P02") || code == QLatin1String("57P03");
 }
 
 // The words libpq accepts in key=value connection text.
@@ -127,16 +130,51 @@ std::optional<ParsedConnectString> parseConnectString(const QString& s)
 
 // PostgreSQL texts come as "ERROR:  <message>\nDETAIL:  ...\n(<sqlstate>)",
 // libpq's own (a connection that broke) with an empty "()"; the program shows
-// them on one line without the severity and the code.
+// them without the severity and the code, a line for each of the server's
+// (the message first, then its detail, hint, context or the statement's
+// excerpt).
 QString cleanPostgresText(QString text)
 {
     static const QRegularExpression code(QStringLiteral("\\s*\\(([0-9A-Z]{5})?\\)\\s*$"));
-    static const QRegularExpression severity(QStringLiteral("\\b(ERROR|FATAL|PANIC):\\s+"));
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+    static const QRegularExpression trailing(QStringLiteral("\\s+$"));
     text.remove(code);
-    text.remove(severity);
-    text.replace(blanks, QStringLiteral(" "));
-    return text.trimmed();
+    QStringList lines;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line.remove(trailing);
+        line.remove(severity);
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+// A text on one line, its line breaks and runs of blanks made one blank.
+QString oneLine(const QString& text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return QString(text).replace(blanks, QStringLiteral(" ")).trimmed();
+}
+
+// The reason the server gave when it ended the session, in a text of libpq's:
+// the message of its "FATAL:" (or "PANIC:") line.
+QString serverReason(const QString& text)
+{
+    static const QRegularExpression fatal(QStringLiteral("^\\s*(?:FATAL|PANIC):\\s+(.*\\S)"),
+                                          QRegularExpression::MultilineOption);
+    const auto m = fatal.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+PGconn* postgresConnection(const QSqlDatabase& db)
+{
+    if (!db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid()
+        || (std::strcmp(handle.typeName(), "PGconn*") != 0 && std::strcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.data());
 }
 
 // SQLITE_BUSY and SQLITE_LOCKED with their extended codes; PostgreSQL's
@@ -449,6 +487,7 @@ bool Database::openPostgres(const QString& server, const QString& user, const QS
     q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
     q.addBindValue(QString::fromLatin1(QTimeZone::systemTimeZoneId()));
     q.exec();
+    listenForFarewell();
     m_opened = true;
     return true;
 }
@@ -477,7 +516,64 @@ void Database::close()
     if (QSqlDatabase::contains(m_name))
         handle().close();
     m_opened = m_ended = false;
+    m_farewell = {};
+    m_lossCause.clear();
+    m_connection = nullptr;
     m_tx = TxState::None;
+}
+
+void Database::listenForFarewell()
+{
+    m_connection = postgresConnection(handle());
+    if (m_connection)
+        m_otherNoticeReceiver = PQsetNoticeReceiver(m_connection, &Database::farewellReceiver, this);
+}
+
+// A server that ends the session while no statement runs sends its reason
+// then; libpq, finding it between statements, hands it on as a notice. The
+// other notices go on where they went before.
+void Database::farewellReceiver(void* database, const PGresult* notice)
+{
+    auto* self = static_cast<Database*>(database);
+    const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0)) {
+        const char* code = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
+        const char* message = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+        self->m_farewell = {QString::fromLatin1(code ? code : ""), oneLine(QString::fromUtf8(message ? message : ""))};
+        self->m_ended = true;
+        return;
+    }
+    if (self->m_otherNoticeReceiver)
+        self->m_otherNoticeReceiver(nullptr, notice);
+}
+
+// The first statement to meet the loss tells why it happened, in the
+// server's words when it gave any: in the failing statement's own text, in a
+// notice between statements, or in what the driver kept from a statement of
+// its own (the clean-up of a prepared statement) that met it first. Later
+// statements say only that the connection was lost.
+DbError Database::lostConnection(const QString& said, const QString& saidCode)
+{
+    if (!m_lossCause.isEmpty())
+        return {kPostgresNoConnection, kConnectionLostText};
+    PGconn* connection = m_connection;
+    const QString driverKept = connection ? QString::fromUtf8(PQerrorMessage(connection)) : QString();
+    DbError cause;
+    if (const QString reason = serverReason(said); !reason.isEmpty())
+        cause = {saidCode.isEmpty() ? kPostgresConnectionBroke : saidCode, reason};
+    else if (!m_farewell.text.isEmpty())
+        cause = m_farewell;
+    else if (const QString kept = serverReason(driverKept); !kept.isEmpty())
+        cause = {kPostgresConnectionBroke, kept};
+    else if (const QString text = oneLine(cleanPostgresText(said)); !text.isEmpty())
+        cause = {kPostgresConnectionBroke, text};
+    else if (const QString text = oneLine(cleanPostgresText(driverKept));
+             !text.isEmpty() && !text.startsWith(QLatin1String("no connection to the server")))
+        cause = {kPostgresConnectionBroke, text};
+    else
+        cause = {kPostgresNoConnection, kConnectionLostText};
+    m_lossCause = cause.text;
+    return cause;
 }
 
 // A statement that the window events of a job's yield run while the job's own
@@ -489,14 +585,37 @@ bool Database::joinsRunningJob() const
         && yieldDepth() > m_job->yieldDepth;
 }
 
+// What the server said when it ended the session, wherever the driver met
+// it: read now, as a notice, when it came while no statement ran; or left in
+// the driver's last message by a statement of the driver's own (the clean-up
+// of a prepared statement) that met it first.
+void Database::keepServerFarewell()
+{
+    if (!m_opened || m_engine != Engine::PostgreSQL || !m_lossCause.isEmpty())
+        return;
+    PGconn* connection = m_connection;
+    if (!connection)
+        return;
+    // Not while a result is being read: its rows are the driver's to take.
+    // Read, then parse: a message that came while no statement ran goes to
+    // farewellReceiver.
+    if (PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) != PQTRANS_ACTIVE
+        && PQconsumeInput(connection))
+        PQisBusy(connection);
+    if (m_farewell.text.isEmpty() && PQstatus(connection) != CONNECTION_OK)
+        if (const QString reason = serverReason(QString::fromUtf8(PQerrorMessage(connection))); !reason.isEmpty())
+            m_farewell = {kPostgresConnectionBroke, reason};
+}
+
 bool Database::readyForStatement()
 {
+    keepServerFarewell();
     if (!isOpen()) {
         m_lastError = {QStringLiteral("-1"), kConnectionClosedText};
         return false;
     }
     if (isLost()) {
-        m_lastError = {kPostgresNoConnection, kConnectionLostText};
+        m_lastError = lostConnection();
         return false;
     }
     if (joinsRunningJob()) {
@@ -510,16 +629,20 @@ bool Database::readyForStatement()
     return true;
 }
 
-// A failure without a server code on a connection that broke meanwhile is
-// the break itself: the driver's text says how ("server closed the connection
-// unexpectedly"), or kConnectionLostText when it has none.
+// A failure with which the server ends the session (a fatal one of those
+// codes: a function may raise them on a live session too), or any on a
+// connection that broke meanwhile, is the loss of the connection.
 DbError Database::errorOf(const QSqlError& error)
 {
-    if (m_engine == Engine::PostgreSQL && endsSession(error.nativeErrorCode()))
-        m_ended = true;
-    if (m_engine == Engine::PostgreSQL && error.nativeErrorCode().isEmpty() && isLost()) {
-        const QString text = cleanPostgresText(error.databaseText());
-        return {kPostgresConnectionBroke, text.isEmpty() ? kConnectionLostText : text};
+    if (m_engine == Engine::PostgreSQL) {
+        const QString code = error.nativeErrorCode();
+        if (endsSession(code) && !serverReason(error.databaseText()).isEmpty())
+            m_ended = true;
+        // The driver may not have read the end of the connection yet (a
+        // statement whose sending failed): read it before telling.
+        keepServerFarewell();
+        if (isLost())
+            return lostConnection(error.databaseText(), code);
     }
     return {errorNumber(error, m_engine), mapErrorText(error, m_engine)};
 }
@@ -576,14 +699,19 @@ bool Database::exec(const QString& sql, const QVariantList& values)
     m_rowsAffected = 0;
     if (!readyForStatement())
         return false;
-    QSqlQuery q(handle());
-    if (!runStatement(q, sql, values)) {
-        fail(q.lastError());
-        return false;
+    bool ok;
+    {
+        QSqlQuery q(handle());
+        ok = runStatement(q, sql, values);
+        if (ok)
+            m_rowsAffected = q.numRowsAffected();
+        else
+            fail(q.lastError());
     }
-    m_rowsAffected = q.numRowsAffected();
-    m_lastError = {};
-    return true;
+    keepServerFarewell();
+    if (ok)
+        m_lastError = {};
+    return ok;
 }
 
 bool Database::begin(bool /*immediate*/)
@@ -621,7 +749,7 @@ bool Database::commit()
     }
     if (isLost()) {
         m_tx = TxState::None;
-        m_lastError = {kPostgresNoConnection, kConnectionLostText};
+        m_lastError = lostConnection();
         return false;
     }
     QSqlDatabase db = handle();
@@ -665,11 +793,20 @@ Query::Query(Database& db) : m_db(db), m_query(db.handle())
     m_query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
 }
 
+// The driver's clean-up of a prepared statement may be the first to meet a
+// lost session.
+Query::~Query()
+{
+    m_query = QSqlQuery();
+    m_db.keepServerFarewell();
+}
+
 void Query::reset()
 {
     m_reading = m_failed = false;
     m_query.finish();
     m_query = QSqlQuery(m_db.handle());
+    m_db.keepServerFarewell();
     m_query.setForwardOnly(true);
     m_query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     m_record = QSqlRecord();
@@ -740,6 +877,7 @@ bool Query::next()
         const QSqlError error = m_query.lastError();
         if (error.isValid()) {
             m_failed = true;
+            m_db.keepServerFarewell();
             if (m_db.engine() == Engine::PostgreSQL && error.nativeErrorCode().isEmpty() && !m_db.isLost())
                 m_db.fail(QStringLiteral("-1"), kReadCutShortText);
             else

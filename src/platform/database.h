@@ -8,6 +8,9 @@
 #include <QVariant>
 #include <optional>
 
+struct pg_conn;
+struct pg_result;
+
 namespace vestra {
 
 enum class Engine { SQLite, PostgreSQL };
@@ -88,6 +91,11 @@ public:
     // Whether the server or the network ended the open connection: the server
     // said that it ends the session, or the driver found the connection broken.
     bool isLost() const;
+    // The text with which the first statement that met the lost connection
+    // failed: the server's reason when it gave one, else the driver's account
+    // of the break. Empty while the connection is not lost. Every later
+    // statement fails with kConnectionLostText.
+    QString lossCause() const { return m_lossCause; }
     void close();
 
     Engine engine() const { return m_engine; }
@@ -127,6 +135,10 @@ public:
 
     // Internal: whether a statement may run now; sets lastError() when not.
     bool readyForStatement();
+    // Internal: keeps what the server said when it ended the session, before
+    // a statement runs and after the driver sent one of its own (the clean-up
+    // of a prepared statement), for the first statement that meets the loss.
+    void keepServerFarewell();
 
 private:
     friend class Query;
@@ -143,11 +155,23 @@ private:
     // Whether the driver can still run statements on the connection.
     bool isLive() const;
     DbError errorOf(const QSqlError& error);
+    // The failure of a statement that found the connection lost: its cause the
+    // first time (`said` and `saidCode`: what the failing statement was told,
+    // if anything), kConnectionLostText after that.
+    DbError lostConnection(const QString& said = {}, const QString& saidCode = {});
+    // Keeps what the server says when it ends the session between statements
+    // (libpq passes that on as a notice), for lostConnection().
+    void listenForFarewell();
+    static void farewellReceiver(void* database, const ::pg_result* notice);
 
     QString m_name;
     Engine m_engine = Engine::SQLite;
     bool m_opened = false;
     bool m_ended = false; // the server said that it ends the session
+    DbError m_farewell;   // what the server said then, as a notice between statements
+    QString m_lossCause;
+    void (*m_otherNoticeReceiver)(void*, const ::pg_result*) = nullptr;
+    ::pg_conn* m_connection = nullptr; // the PostgreSQL driver's, while open
     DbError m_lastError;
     int m_rowsAffected = 0;
     TxState m_tx = TxState::None;
@@ -160,6 +184,10 @@ private:
 class Query {
 public:
     explicit Query(Database& db);
+    ~Query();
+    Query(Query&&) = default;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
 
     bool exec(const QString& sql, const QVariantList& values = {});
     // The next row; false at the end, or when the rows could not all be read

@@ -272,13 +272,17 @@ DatabaseLock::~DatabaseLock()
     const QPair<const Database*, int> key(&m_db, keyOf(m_kind));
     if (!heldOnConnections().remove(key))
         return;
-    // A connection that was lost took the lock with it. Straight on the
-    // handle: the release must run whatever state the caller's transaction
-    // bookkeeping is in.
-    if (m_db.isOpen()) {
-        QSqlQuery q(m_db.handle());
-        m_db.runStatement(q, QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
-                          {kLockNamespace, keyOf(m_kind)});
+    // A connection that was lost took the lock with it: nothing is sent over
+    // it. Straight on the handle: the release must run whatever state the
+    // caller's transaction bookkeeping is in.
+    m_db.keepServerFarewell();
+    if (m_db.isOpen() && !m_db.isLost()) {
+        {
+            QSqlQuery q(m_db.handle());
+            m_db.runStatement(q, QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
+                              {kLockNamespace, keyOf(m_kind)});
+        }
+        m_db.keepServerFarewell();
     }
 }
 

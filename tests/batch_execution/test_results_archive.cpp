@@ -209,7 +209,9 @@ private slots:
         QVERIFY(!outcome.archived);
         QVERIFY(outcome.reported);
         QVERIFY2(outcome.error.contains("forced failure"), qPrintable(outcome.error));
-        QCOMPARE(status.label.text(), "B1 7 CL,PH-" + outcome.error);
+        // The status line holds the text's first line (the server adds its
+        // context on PostgreSQL); the log keeps it whole.
+        QCOMPARE(status.label.text(), ("B1 7 CL,PH-" + outcome.error).section('\n', 0, 0));
         QCOMPARE(fileText(QDir(lib.dir->path()).filePath("Batch-B1.txt")),
                  "Run ID: 7\r\nError: " + outcome.error + "\r\n");
         QCOMPARE(rowCount(lib.db, "ANALYSIS_RESULTS_ARCHIVE"), 0);

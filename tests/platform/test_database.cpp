@@ -3,11 +3,13 @@
 
 #include "foundation/text_format.h"
 #include "platform/database.h"
+#include "platform/database_lock.h"
 #include "support/fixtures.h"
 #include "support/tcp_proxy.h"
 
 #include <QFile>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 #include <time.h>
@@ -450,9 +452,100 @@ private slots:
         QVERIFY(addLocation(db, QStringLiteral("L1")));
         QVERIFY(!addLocation(db, QStringLiteral("L1")));
         QCOMPARE(db.lastError().number, QStringLiteral("23505"));
-        QVERIFY(db.lastError().text.startsWith(QLatin1String("duplicate key value violates unique constraint")));
-        QVERIFY(!db.lastError().text.contains(QLatin1Char('\n')));
+        // The message, then the server's detail on a line of its own.
+        QStringList lines = db.lastError().text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(QLatin1String("duplicate key value violates unique constraint")));
+        QVERIFY2(lines[1].startsWith(QLatin1String("DETAIL:")) && lines[1].contains(QLatin1String("(L1)")),
+                 qPrintable(lines[1]));
         QVERIFY(!db.lastError().text.endsWith(QLatin1String("(23505)")));
+
+        // A statement's excerpt keeps its caret under the place it points at.
+        QVERIFY(!db.exec(QStringLiteral("SELECT LOCATION_ID FROM LOCATIONS WHERE")));
+        lines = db.lastError().text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("syntax error at end of input"));
+        QCOMPARE(lines[1], QStringLiteral("LINE 1: SELECT LOCATION_ID FROM LOCATIONS WHERE"));
+        QCOMPARE(lines[2].indexOf(QLatin1Char('^')), lines[1].size());
+    }
+
+    void liveSessionKeepsGoing_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("protocol violation") << "08P01";
+        QTest::newRow("connection failure") << "08006";
+        QTest::newRow("administrator's code as an error") << "57P01";
+    }
+
+    // A function may raise any code on a live session, those of lost
+    // connections among them: the statement fails, the session goes on.
+    void liveSessionKeepsGoing()
+    {
+        QFETCH(QString, code);
+        VESTRA_REQUIRE_ENGINE(Engine::PostgreSQL);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, Engine::PostgreSQL, *dir);
+        QVERIFY(!db.exec(QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'raised by a function' USING ERRCODE = '%1'; "
+                                        "END $$")
+                             .arg(code)));
+        QCOMPARE(db.lastError().number, code);
+        QCOMPARE(db.lastError().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("raised by a function"));
+        QVERIFY(!db.isLost());
+        QVERIFY(db.lossCause().isEmpty());
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT 1")), 1);
+    }
+
+    void serverEndsAnIdleSession_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("next statement") << "statement";
+        QTest::newRow("clean-up of a prepared query") << "prepared query";
+        QTest::newRow("release of a lock") << "lock";
+    }
+
+    // The server ends a session while it is idle (another session terminates
+    // it). Whatever the driver sends first (the next statement, the clean-up
+    // of a prepared query that is destroyed, the release of a lock), the first
+    // statement that fails names the server's reason; the later ones say that
+    // the connection was lost. Nothing is sent over the lost connection: a lock
+    // still held is released without a statement.
+    void serverEndsAnIdleSession()
+    {
+        QFETCH(QString, first);
+        VESTRA_REQUIRE_ENGINE(Engine::PostgreSQL);
+        Database db;
+        QVERIFY2(test::openNamed(db, test::postgresUrl()), qPrintable(db.lastError().text));
+        auto prepared = std::make_unique<Query>(db);
+        QVERIFY(prepared->exec(QStringLiteral("SELECT ?"), {1}) && prepared->next());
+        auto lock = std::make_unique<DatabaseLock>(db, DatabaseLockKind::Execution);
+        QVERIFY(lock->isHeld());
+        const int pid = test::scalar(db, QStringLiteral("SELECT pg_backend_pid()"));
+        QVERIFY(pid > 0);
+        {
+            Database admin;
+            QVERIFY(test::openNamed(admin, qEnvironmentVariable("VESTRA_TEST_PG")));
+            QCOMPARE(test::scalar(admin,
+                                  QStringLiteral("SELECT CAST(pg_terminate_backend(CAST(? AS INTEGER), 10000) AS INTEGER)"),
+                                  {pid}),
+                     1);
+        }
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("database not open")));
+        if (first == QLatin1String("prepared query"))
+            prepared.reset();
+        else if (first == QLatin1String("lock"))
+            lock.reset();
+
+        const QString reason = QStringLiteral("terminating connection due to administrator command");
+        QVERIFY(!db.exec(QStringLiteral("SELECT 1")));
+        QCOMPARE(db.lastError().text, reason);
+        QVERIFY(db.isLost());
+        QCOMPARE(db.lossCause(), reason);
+        lock.reset();
+        Query later(db);
+        QVERIFY(!later.exec(QStringLiteral("SELECT ?"), {1}));
+        QCOMPARE(db.lastError().text, kConnectionLostText);
+        QCOMPARE(db.lossCause(), reason);
     }
 
     void lostSessionTellsItsCause_data()
