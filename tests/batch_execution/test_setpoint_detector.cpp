@@ -53,6 +53,20 @@ void windowStatement(Database& db, bool write, int n)
     QVERIFY(rows > 0 && !list.failed());
 }
 
+// P_CL with setpoints 1 and 5 and thousands of its samples at 00:01, more
+// than a page of the detector holds, the one after the first 4096 in alarm;
+// then one at 00:02.
+bool addRepeatedSamples(Database& db)
+{
+    if (!setSetpoints(db, QStringLiteral("P_CL"), QStringLiteral("1"), QStringLiteral("5")))
+        return false;
+    Transaction tx(db);
+    for (int i = 0; i < 9000; ++i)
+        if (!addSample(db, QStringLiteral("P_CL"), at(1), i == 4096 ? QStringLiteral("9") : QStringLiteral("3")))
+            return false;
+    return addSample(db, QStringLiteral("P_CL"), at(2), QStringLiteral("3")) && tx.commit();
+}
+
 } // namespace
 
 // Runs the detector over 03/07/2010 with the status line texts recorded: the
@@ -392,14 +406,7 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(bool, indexScans);
         OPEN_BATCH_LIBRARY(lib, engine);
-        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
-        {
-            Transaction tx(lib.db);
-            for (int i = 0; i < 9000; ++i)
-                QVERIFY(addSample(lib.db, "P_CL", at(1), i == 4096 ? "9" : "3"));
-            QVERIFY(addSample(lib.db, "P_CL", at(2), "3"));
-            QVERIFY(tx.commit());
-        }
+        QVERIFY2(addRepeatedSamples(lib.db), qPrintable(lib.db.lastError().text));
         if (!indexScans)
             QVERIFY(lib.db.exec("SET enable_indexscan = off") && lib.db.exec("SET enable_bitmapscan = off"));
         DetectorRun run(lib);
@@ -430,14 +437,7 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(bool, deleted);
         OPEN_BATCH_LIBRARY(lib, engine);
-        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
-        {
-            Transaction tx(lib.db);
-            for (int i = 0; i < 9000; ++i)
-                QVERIFY(addSample(lib.db, "P_CL", at(1), i == 4096 ? "9" : "3"));
-            QVERIFY(addSample(lib.db, "P_CL", at(2), "3"));
-            QVERIFY(tx.commit());
-        }
+        QVERIFY2(addRepeatedSamples(lib.db), qPrintable(lib.db.lastError().text));
         const QString order = insertionOrderSql(engine);
         bool changed = false;
         DetectorRun run(lib);
