@@ -9,7 +9,8 @@
 // optionally enclosed in double quotes (a doubled quote inside is one quote),
 // and missing trailing fields load as NULL, as do empty ones. Every line is
 // loaded, or none: a rejected line (an unbalanced quote, more fields than
-// columns, a value wider than its column) stages nothing.
+// columns, a value wider than its column, a text that is not UTF-8 or holds a
+// NUL byte) stages nothing.
 //
 // The database is the name the connection dialog takes, from the environment
 // variable VESTRA_DATABASE, else from the settings store; a PostgreSQL account
@@ -547,16 +548,18 @@ int load(const QString& controlPath, Log& log, BadFile& bad)
             const bool present = i < static_cast<std::size_t>(tokenizer.fieldCount());
             fields[i] = present ? tokenizer.field(static_cast<int>(i)) : std::string_view();
             nulls[i] = fields[i].empty();
-            if (!nulls[i] && !validUtf8(fields[i])) {
-                reject(QStringLiteral("column %1: the text is not valid UTF-8.")
-                           .arg(control.columns[static_cast<qsizetype>(i)]));
-                fits = false;
-                break;
-            }
-            if (!nulls[i] && widths[i] >= 0 && characters(fields[i]) > static_cast<std::size_t>(widths[i])) {
-                reject(QStringLiteral("column %1: the value is wider than %2 characters.")
-                           .arg(control.columns[static_cast<qsizetype>(i)])
-                           .arg(widths[i]));
+            if (nulls[i])
+                continue;
+            // No text holds a NUL: SQLite would store it, PostgreSQL refuses it.
+            QString fault;
+            if (!validUtf8(fields[i]))
+                fault = QStringLiteral("the text is not valid UTF-8.");
+            else if (fields[i].find('\0') != std::string_view::npos)
+                fault = QStringLiteral("the text holds a NUL byte.");
+            else if (widths[i] >= 0 && characters(fields[i]) > static_cast<std::size_t>(widths[i]))
+                fault = QStringLiteral("the value is wider than %1 characters.").arg(widths[i]);
+            if (!fault.isEmpty()) {
+                reject(QStringLiteral("column %1: ").arg(control.columns[static_cast<qsizetype>(i)]) + fault);
                 fits = false;
                 break;
             }

@@ -391,6 +391,13 @@ bool ImportBaselineByParameter(AppContext& ctx, const QString& path, int& rowCou
     Database& db = ctx.db();
     bool logWritten = false;
     const bool result = [&] {
+        // The loader takes any bytes the database stores: a file that is not
+        // text is refused before anything is staged.
+        QString notText;
+        if (!checkTextFile(path, notText)) {
+            ctx.dialogs.info(notText, kTitle);
+            return false;
+        }
         dropTableIfExists(db, kStagingTable);
         createTable(db, kStagingTable,
                     {{QStringLiteral("PARAMETER_ID"), QStringLiteral("VARCHAR(200)")},

@@ -58,6 +58,23 @@ QString notTextError(const QString& path)
         .arg(path);
 }
 
+// The file opened for reading at its start; nullptr with `error` set when it
+// cannot be opened or is not text.
+std::FILE* openTextFile(const QString& path, QString& error)
+{
+    std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!stream) {
+        error = QStringLiteral("Could not open the file %1.").arg(path);
+        return nullptr;
+    }
+    if (looksBinary(stream)) {
+        std::fclose(stream);
+        error = notTextError(path);
+        return nullptr;
+    }
+    return stream;
+}
+
 } // namespace
 
 QString decodeImportText(const QByteArray& bytes)
@@ -81,20 +98,22 @@ bool passesNumericTest(const QString& text)
     return isNumeric(t);
 }
 
+bool checkTextFile(const QString& path, QString& error)
+{
+    std::FILE* stream = openTextFile(path, error);
+    if (!stream)
+        return false;
+    std::fclose(stream);
+    return true;
+}
+
 bool readCsvHeader(const QString& path, QStringList& names, bool& hasData, QString& error)
 {
     names.clear();
     hasData = false;
-    std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!stream) {
-        error = QStringLiteral("Could not open the file %1.").arg(path);
+    std::FILE* stream = openTextFile(path, error);
+    if (!stream)
         return false;
-    }
-    if (looksBinary(stream)) {
-        std::fclose(stream);
-        error = notTextError(path);
-        return false;
-    }
     CsvTokenizer tokenizer(stream);
     if (!tokenizer.next()) {
         std::fclose(stream);
@@ -115,16 +134,9 @@ bool CsvTable::load(const QString& path, const QSet<int>& textColumns)
     m_names.clear();
     m_rows.clear();
     m_error.clear();
-    std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!stream) {
-        m_error = QStringLiteral("Could not open the file %1.").arg(path);
+    std::FILE* stream = openTextFile(path, m_error);
+    if (!stream)
         return false;
-    }
-    if (looksBinary(stream)) {
-        std::fclose(stream);
-        m_error = notTextError(path);
-        return false;
-    }
     // Records are decoded as a whole file would be: UTF-8 unless some byte of
     // the file is not, then Windows-1252 throughout.
     QVector<QVector<QByteArray>> records;

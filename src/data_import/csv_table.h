@@ -48,6 +48,11 @@ private:
     QString m_error;
 };
 
+// Whether the file can be read as a text file: false with `error` set when it
+// cannot be opened, or when its start holds bytes no text file has (a binary
+// file, UTF-16 text), with the same refusal as the readers above.
+bool checkTextFile(const QString& path, QString& error);
+
 // The column names of a CSV file's first line (trimmed) and whether a second
 // line follows, read without reading further; false with `error` set when the
 // file cannot be read or is empty.

@@ -45,7 +45,8 @@ struct BatchRun {
 // The runs of a batch in numeric run order; empty with lastError set on failure.
 std::optional<QList<BatchRun>> ReadBatchRuns(ComponentModule& m, const QString& batchId);
 
-// Writes a text into a new file (replacing one); false with lastError.
+// Writes a text as a whole file (replacing one), or nothing of it; false with
+// the failure's text in lastError.
 bool WriteTextFile(ComponentModule& m, const QString& path, const QString& text);
 
 // Baseline postings of a batch into ANALYSIS_SAMPLES and its snapshot: the

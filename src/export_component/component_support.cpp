@@ -55,13 +55,11 @@ std::optional<QList<BatchRun>> ReadBatchRuns(ComponentModule& m, const QString& 
 
 bool WriteTextFile(ComponentModule& m, const QString& path, const QString& text)
 {
-    // Whole or not at all: a full disk leaves no cut file behind.
-    WholeFile file;
-    if (!file.open(path) || !file.write(text.toLocal8Bit()) || !file.commit()) {
-        m.lastError = file.errorString();
-        return false;
-    }
-    return true;
+    const QString failure = writeWholeFile(path, text.toLocal8Bit());
+    if (failure.isEmpty())
+        return true;
+    m.lastError = failure;
+    return false;
 }
 
 bool PostBaselineByDateRange(ComponentModule& m, const QString& batchId, const QString& locationId,

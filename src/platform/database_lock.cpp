@@ -125,6 +125,12 @@ bool isLockFileItself(int fd, const QByteArray& path)
         && named.st_nlink == 1 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
+LockFileOpenedHook& lockFileOpenedHook()
+{
+    static LockFileOpenedHook hook;
+    return hook;
+}
+
 // What a lock file holds: nothing, or one holder's description (see
 // thisProcess()). Empty for anything else, or when it cannot be read.
 std::optional<QString> lockFileDescription(int fd)
@@ -172,9 +178,13 @@ FileLock::FileLock(const QString& path)
         m_error = notPlainFileText(path);
         return;
     }
+    if (lockFileOpenedHook())
+        lockFileOpenedHook()(path);
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    // A hard link to another file can be made under the name and removed
-    // again around the check above: the name must still lead to the very
+    // Between the check above and the lock, a hard link to another file can
+    // be made under the name and removed again, or another file put under
+    // the name (renamed over it, or the name removed and made again), whose
+    // takers would never meet this lock: the name must still lead to the very
     // file, with no other name, now that it is locked.
     if (!isLockFileItself(fd, native)) {
         ::close(fd);
@@ -215,6 +225,13 @@ FileLock::~FileLock()
         // Releasing matters, not the old description.
     }
     ::close(m_fd);
+}
+
+LockFileOpenedHook setLockFileOpenedHook(LockFileOpenedHook hook)
+{
+    LockFileOpenedHook previous = std::move(lockFileOpenedHook());
+    lockFileOpenedHook() = std::move(hook);
+    return previous;
 }
 
 QString lockRefusal(const QString& text, const QString& holder)

@@ -17,6 +17,7 @@
 // A lock is taken at once or refused; nobody waits.
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace vestra {
@@ -58,6 +59,12 @@ private:
     QString m_holder;
     QString m_error;
 };
+
+// Test seam: runs in every take of a FileLock between opening the lock file
+// and locking it, the moment at which another process may put another file
+// under its name. Returns the previous hook; an empty one runs nothing.
+using LockFileOpenedHook = std::function<void(const QString& path)>;
+LockFileOpenedHook setLockFileOpenedHook(LockFileOpenedHook hook);
 
 // Taken on construction, released on destruction (or with the holder).
 class DatabaseLock {

@@ -279,6 +279,14 @@ bool KeyedPages::outOfStep()
     return false;
 }
 
+bool KeyedPages::stalled()
+{
+    pause();
+    m_failed = true;
+    m_db.fail(QStringLiteral("-1"), kPagesStalledText);
+    return false;
+}
+
 // Rows of one key come together: most rows repeat the last key, which the
 // stream tells without making a text of it.
 void KeyedPages::keyRead()
@@ -299,11 +307,20 @@ void KeyedPages::keyRead()
 
 bool KeyedPages::next()
 {
+    // A page opened here brings a row, or ends the read by holding fewer rows
+    // than it may: one that does neither did not move on from the last row
+    // read, and the next page would start at that row again.
+    bool opened = false;
     for (;;) {
         if (m_end || m_failed)
             return false;
-        if (!m_open && !openPage())
-            return false;
+        if (!m_open) {
+            if (opened)
+                return stalled();
+            if (!openPage())
+                return false;
+            opened = true;
+        }
         if (m_stream.next()) {
             ++m_pageRowsRead;
             if (m_atLastRow) {

@@ -58,6 +58,13 @@ inline const QString kPagesOutOfStepText = QStringLiteral(
     "Reading rows from the database stopped: the rows changed between two pages of the read, so the rows after "
     "that point were not read.");
 
+// What a read in pages reports when a page brings no row past the last row
+// read and does not end the read either: the read would start that page again
+// for good.
+inline const QString kPagesStalledText = QStringLiteral(
+    "Reading rows from the database stopped: a page of the read brought no row after the last one read, so the rows "
+    "after that point were not read.");
+
 // The rows of one SELECT read in pages that are closed between them, for loops
 // that let window events run while they read: no result stays open across a
 // yield (on PostgreSQL any other statement on the connection would drop the
@@ -99,6 +106,7 @@ private:
     void keyRead();
     void lastRowRead();
     bool outOfStep();
+    bool stalled();
 
     Database& m_db;
     RowStream m_stream;

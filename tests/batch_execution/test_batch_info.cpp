@@ -1,6 +1,8 @@
 #include "batch_execution/batch_info.h"
+#include "batch_execution/batch_tree.h"
 #include "export_component/dataset_fixture.h"
 #include "batch_execution/launch_manager.h"
+#include "main_window/export_manager_page.h"
 #include "main_window/launch_manager_page.h"
 #include "support/batch_rows.h"
 #include "support/main_window_fixture.h"
@@ -450,7 +452,13 @@ void TestBatchInfo::importResults()
     QCOMPARE(f.log.calls[0].Locations, QStringLiteral("B3"));
     QVERIFY(!f.log.calls[0].overwrite_flag);
     QVERIFY(!f.log.calls[0].DataFormat && !f.log.calls[0].DateTimeFormat && !f.log.calls[0].EventStatus);
+    // The job archives the batch's run, as the component's import does: after
+    // its DONE both batch trees show the batch with its results.
+    QVERIFY(archiveRun(f.db, "B3", "5"));
     waitForDone(*b3);
+    QTreeWidget* results = f.menu->exportManagerPage->TreeView2;
+    QTRY_VERIFY(!f.tree->findItems("B3" + kBatchCompletedMark, Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    QTRY_VERIFY(!results->findItems("B3", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
 
     // Archived rows: Yes overwrites, No skips.
     for (const Answer answer : {Answer::Yes, Answer::No}) {

@@ -522,16 +522,26 @@ void TestLaunchManager::deletionsLetTheBatchRunAgain()
         };
         f.handlers->exportComponent = [&](QString&) { return std::make_unique<DeletingComponent>(job); };
         f.tree->setCurrentItem(f.nodeOf("B2 ==== Batch Completed ===="));
+        // What the window saw is checked once it is closed: a check that
+        // failed inside it would leave it open.
+        QString opened;
+        bool jobEnded = false;
+        bool treeRebuilt = false;
         onNextModal(f.page, [&](QDialog* dialog) {
-            auto* info = qobject_cast<BatchInfo*>(dialog);
-            f.dialogs.answer(Answer::Yes);
-            info->DeleteResults->click();
-            QTRY_VERIFY(!info->jobPending());
-            QTRY_VERIFY(f.nodeOf("B2"));
+            opened = dialog->metaObject()->className();
+            if (auto* info = qobject_cast<BatchInfo*>(dialog)) {
+                f.dialogs.answer(Answer::Yes);
+                info->DeleteResults->click();
+                jobEnded = QTest::qWaitFor([&] { return !info->jobPending(); });
+                treeRebuilt = jobEnded && QTest::qWaitFor([&] { return f.nodeOf("B2") != nullptr; });
+            }
             dialog->reject();
         });
         f.page->OpenBatchButton->setEnabled(true);
         f.page->OpenBatchButton->click();
+        QCOMPARE(opened, QStringLiteral("vestra::BatchInfo"));
+        QVERIFY2(jobEnded, "the deletion job did not end");
+        QVERIFY2(treeRebuilt, "the tree was not rebuilt after the deletion");
     }
     QCOMPARE(f.archived("ANALYSIS_RESULTS_ARCHIVE", batch), 0);
     QVERIFY(f.nodeOf(batch));

@@ -3,6 +3,7 @@
 #include "batch_execution/launch_manager.h"
 #include "batch_execution/results_archive.h"
 #include "platform/event_yield.h"
+#include "platform/row_stream.h"
 #include "support/batch_fixture.h"
 #include "batch_execution/results_fixture.h"
 
@@ -50,6 +51,20 @@ void windowStatement(Database& db, bool write, int n)
     while (list.next())
         ++rows;
     QVERIFY(rows > 0 && !list.failed());
+}
+
+// P_CL with setpoints 1 and 5 and thousands of its samples at 00:01, more
+// than a page of the detector holds, the one after the first 4096 in alarm;
+// then one at 00:02.
+bool addRepeatedSamples(Database& db)
+{
+    if (!setSetpoints(db, QStringLiteral("P_CL"), QStringLiteral("1"), QStringLiteral("5")))
+        return false;
+    Transaction tx(db);
+    for (int i = 0; i < 9000; ++i)
+        if (!addSample(db, QStringLiteral("P_CL"), at(1), i == 4096 ? QStringLiteral("9") : QStringLiteral("3")))
+            return false;
+    return addSample(db, QStringLiteral("P_CL"), at(2), QStringLiteral("3")) && tx.commit();
 }
 
 } // namespace
@@ -391,14 +406,7 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(bool, indexScans);
         OPEN_BATCH_LIBRARY(lib, engine);
-        QVERIFY(setSetpoints(lib.db, "P_CL", "1", "5"));
-        {
-            Transaction tx(lib.db);
-            for (int i = 0; i < 9000; ++i)
-                QVERIFY(addSample(lib.db, "P_CL", at(1), i == 4096 ? "9" : "3"));
-            QVERIFY(addSample(lib.db, "P_CL", at(2), "3"));
-            QVERIFY(tx.commit());
-        }
+        QVERIFY2(addRepeatedSamples(lib.db), qPrintable(lib.db.lastError().text));
         if (!indexScans)
             QVERIFY(lib.db.exec("SET enable_indexscan = off") && lib.db.exec("SET enable_bitmapscan = off"));
         DetectorRun run(lib);
@@ -406,6 +414,46 @@ private slots:
         QCOMPARE(liveResults(lib.db), (QStringList{"00:01:00 1 1", "00:02:00 0 0"}));
         QCOMPARE(liveTypes(lib.db), QStringList{"00:01:00 CL"});
         QVERIFY2(run.status.isEmpty(), qPrintable(run.status.join('|')));
+    }
+
+    void samplesChangedBetweenPages_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("deleted");
+        for (const Engine engine : engines()) {
+            QTest::newRow(qPrintable(engineName(engine) + QStringLiteral(": a row read is deleted"))) << engine << true;
+            QTest::newRow(qPrintable(engineName(engine) + QStringLiteral(": a row is added ahead of those read")))
+                << engine << false;
+        }
+    }
+
+    // Samples of one time and parameter across a page edge, and between the
+    // pages a row of that time read before is deleted, or one that sorts
+    // before them is added: the next page cannot start where the last one
+    // ended, and the run fails with the reader's text instead of skipping the
+    // row in alarm or reading a row twice.
+    void samplesChangedBetweenPages()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, deleted);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QVERIFY2(addRepeatedSamples(lib.db), qPrintable(lib.db.lastError().text));
+        const QString order = insertionOrderSql(engine);
+        bool changed = false;
+        DetectorRun run(lib);
+        // The first page is read whole before its first row is worked, at the
+        // second yield.
+        QVERIFY(!run([&](int yields) {
+            if (yields != 2)
+                return;
+            changed = deleted ? lib.db.exec(QStringLiteral("DELETE FROM ANALYSIS_SAMPLES WHERE %1 = (SELECT MIN(%1) "
+                                                           "FROM ANALYSIS_SAMPLES WHERE TIME_STEP = ?)")
+                                                .arg(order),
+                                            {at(1)})
+                              : addSample(lib.db, "P_A", at(1), "3");
+        }));
+        QVERIFY2(changed, qPrintable(lib.db.lastError().text));
+        QCOMPARE(run.status, QStringList{kPagesOutOfStepText});
     }
 
     void busyDatabase_data() { addEngineRows(); }

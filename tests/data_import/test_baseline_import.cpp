@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QThread>
@@ -78,6 +79,15 @@ struct BaselineFixture {
         return path;
     }
 
+    QString bytesFile(const QByteArray& bytes, const QString& name = QStringLiteral("baseline.csv"))
+    {
+        const QString path = dir->filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
     // Runs the button's dialogue: the layout answer, OK, and the file.
     void click(bool timeSeries, const QString& path)
     {
@@ -123,6 +133,14 @@ QStringList byParameterLines(int steps, const QStringList& ids)
         for (const QString& id : ids)
             lines << QStringLiteral("%1,0,%2,%3,Normal").arg(id, stamp(i * 15)).arg(i);
     return lines;
+}
+
+QByteArray crLfLines(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
 }
 
 QByteArray readAll(const QString& path)
@@ -325,7 +343,7 @@ private slots:
             {"leading carriage return", "\r06/02/2025 10:00", ""},
             {"trailing vertical tab", "06/02/2025 10:00\v", ""},
             {"leading form feed", "\f06/02/2025 10:00 PM", ""},
-            {"leading control character", "\x01" "06/02/2025 10:00", ""},
+            {"leading control character", "\x1A" "06/02/2025 10:00", ""},
             {"month 13", "13/02/2025 10:00", ""},
             {"13:00 PM", "06/02/2025 13:00 PM", ""},
             {"00:30 AM", "06/02/2025 00:30 AM", ""},
@@ -574,19 +592,97 @@ private slots:
         QFETCH(Engine, engine);
         BaselineFixture x;
         OPEN_BASELINE(x, engine);
-        QByteArray bytes;
-        for (const QString& line : timeSeriesLines(5, {"P1"}))
-            bytes += line.toUtf8() + "\r\n";
+        QByteArray bytes = crLfLines(timeSeriesLines(5, {"P1"}));
         bytes.replace(QByteArray(",0,2\r\n"), QByteArray(",0,2\xE9\r\n")); // a Latin-1 e acute on line 4
-        const QString path = x.dir->filePath("latin.csv");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-        f.close();
+        const QString path = x.bytesFile(bytes, "latin.csv");
+        QVERIFY(!path.isEmpty());
         x.click(true, path);
         QCOMPARE(x.boxes(), (QStringList{"No Baseline Data Imported!", x.logBox()}));
         QCOMPARE(x.baselineRows(), 0);
         QVERIFY2(readAll(x.dir->filePath("loader.log")).contains("(line 4): Rejected - column P1: the text is not valid UTF-8."),
                  readAll(x.dir->filePath("loader.log")).constData());
+    }
+
+    void binaryFileRefused_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("timeSeries");
+        QTest::addColumn<QByteArray>("bytes");
+        QRandomGenerator random(44);
+        QByteArray noise(4096, Qt::Uninitialized);
+        for (char& b : noise)
+            b = char(random.bounded(256));
+        for (const Engine engine : test::engines())
+            for (const bool timeSeries : {false, true}) {
+                const QString text = QString::fromUtf8(
+                    crLfLines(timeSeries ? timeSeriesLines(4, {"P1", "P2"}) : byParameterLines(4, {"P1", "P2"})));
+                QByteArray nul = text.toUtf8();
+                nul.replace(QByteArray(",Normal\r\n"), QByteArray(",Nor\0mal\r\n", 11));
+                nul.replace(QByteArray(",2.1\r\n"), QByteArray(",2\0.1\r\n", 8));
+                const QByteArray utf16 = QByteArray("\xFF\xFE")
+                                         + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+                const QString layout = timeSeries ? QStringLiteral("time-series") : QStringLiteral("by parameter");
+                const auto row = [&](const char* kind, const QByteArray& bytes) {
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2: %3").arg(test::engineName(engine), layout, kind)))
+                        << engine << timeSeries << bytes;
+                };
+                QByteArray control = text.toUtf8();
+                control.replace(QByteArray("\r\n03/01/2008"), QByteArray("\r\n\x01" "03/01/2008"));
+                control.replace(QByteArray(",03/01/2008"), QByteArray(",\x01" "03/01/2008"));
+                QVERIFY(nul.contains('\0') && control.contains('\x01'));
+                row("a NUL in a field", nul);
+                row("a control character in a field", control);
+                row("UTF-16 text", utf16);
+                row("random bytes", noise);
+            }
+    }
+
+    // A file that is not text is refused with the importers' text before
+    // anything is staged: no loader files are written and no loader runs,
+    // no staging table is made, nothing is stored, and no box points at a log.
+    void binaryFileRefused()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, timeSeries);
+        QFETCH(QByteArray, bytes);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        const QString path = x.bytesFile(bytes);
+        QVERIFY(!path.isEmpty());
+        x.click(timeSeries, path);
+        QCOMPARE(x.boxes(), QStringList{QStringLiteral("The file %1 is not a text file of the expected layout "
+                                                       "(comma-separated values under a header line).")
+                                            .arg(path)});
+        QCOMPARE(x.dialogs.entries().last().title, QStringLiteral("Import Baseline Data"));
+        QCOMPARE(QDir(x.dir->path()).entryList({"loader.*"}, QDir::Files), QStringList{"loader.lock"});
+        QVERIFY(!tableExists(x.db, "BASELINE_DATA_TEMP") && !tableExists(x.db, "BASELINE_DATA_TSTEMP"));
+        QCOMPARE(x.baselineRows(), 0);
+    }
+
+    void nulPastTheFileStart_data() { test::addEngineRows(); }
+
+    // A NUL further into the file than the text check reads is rejected by
+    // the loader on both engines, which names the line: nothing is stored.
+    void nulPastTheFileStart()
+    {
+        QFETCH(Engine, engine);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        QStringList lines = byParameterLines(500, {"P1", "P2", "P3", "P4"});
+        QByteArray bytes = crLfLines(lines);
+        QVERIFY(bytes.size() > 65536);
+        bytes.chop(QByteArray(",Normal\r\n").size());
+        bytes += QByteArray(",Nor\0mal\r\n", 11);
+        const QString path = x.bytesFile(bytes);
+        QVERIFY(!path.isEmpty());
+        x.click(false, path);
+        QCOMPARE(x.boxes(), (QStringList{"No Baseline Data Imported!", x.logBox()}));
+        QCOMPARE(x.baselineRows(), 0);
+        const QByteArray log = readAll(x.dir->filePath("loader.log"));
+        QVERIFY2(log.contains(QStringLiteral("(line %1): Rejected - column SAMPLE_QUALITY: the text holds a NUL byte.")
+                                  .arg(lines.size())
+                                  .toUtf8()),
+                 log.constData());
     }
 
     // The loader writes its log as it goes: one stopped while it waits for

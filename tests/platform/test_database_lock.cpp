@@ -307,6 +307,50 @@ private slots:
         QCOMPARE(precious.readAll(), content);
     }
 
+    void nameReplacedBeforeTheLock_data()
+    {
+        QTest::addColumn<bool>("renamedOver");
+        QTest::newRow("another file renamed over it") << true;
+        QTest::newRow("removed and made again, empty") << false;
+    }
+
+    // Another file put under the lock file's name between its opening and
+    // its lock: a lock on the file opened would guard nothing, since every
+    // later take opens the new one. The take is refused, so that there are
+    // never two holders, and the new file is left as it is.
+    void nameReplacedBeforeTheLock()
+    {
+        QFETCH(bool, renamedOver);
+        auto dir = test::tempDir();
+        const QString path = dir->filePath(QStringLiteral("vestra.db-execution.lock"));
+        const QByteArray name = QFile::encodeName(path);
+        const QString other = dir->filePath(QStringLiteral("replacement"));
+        bool replaced = false;
+        const LockFileOpenedHook previous = setLockFileOpenedHook([&](const QString& opened) {
+            if (replaced || opened != path)
+                return;
+            replaced = true;
+            if (renamedOver) {
+                QFile file(other);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.close();
+                QCOMPARE(::rename(QFile::encodeName(other).constData(), name.constData()), 0);
+            } else {
+                QCOMPARE(::unlink(name.constData()), 0);
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+        });
+        const auto restore = qScopeGuard([&] { setLockFileOpenedHook(previous); });
+        const FileLock first(path);
+        QVERIFY(replaced);
+        const FileLock second(path);
+        QVERIFY2(!(first.isHeld() && second.isHeld()), "two holders of one lock");
+        QVERIFY(!first.isHeld());
+        QVERIFY2(first.error().startsWith(QStringLiteral("The lock file %1 ").arg(path)), qPrintable(first.error()));
+        QVERIFY(second.isHeld());
+    }
+
     void deadHolderNotQuoted_data()
     {
         QTest::addColumn<bool>("onThisComputer");

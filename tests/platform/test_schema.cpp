@@ -109,58 +109,56 @@ private slots:
         }
     }
 
-    void olderTypeResultsKeepTheirOrder_data() { test::addEngineRows(); }
-
-    // PARAMETER_TYPE_RESULTS of an earlier version (no order column) is brought
-    // up to date; tools still insert its four values by position.
-    void olderTypeResultsKeepTheirOrder()
+    void olderTablesGainTheirOrder_data()
     {
-        QFETCH(Engine, engine);
-        auto dir = test::tempDir();
-        Database db;
-        VESTRA_OPEN_FIXTURE(db, engine, *dir);
-        const QString table = QStringLiteral("PARAMETER_TYPE_RESULTS");
-        const QString column = insertionOrderColumn().name;
-        QCOMPARE(columnExists(db, table, column), engine == Engine::PostgreSQL);
-        if (engine == Engine::PostgreSQL)
-            QVERIFY(db.exec(QStringLiteral("ALTER TABLE PARAMETER_TYPE_RESULTS DROP COLUMN INSERTION_ORDER")));
-        const QDateTime step(QDate(2010, 3, 7), QTime(1, 0));
-        const QString insert = QStringLiteral("INSERT INTO PARAMETER_TYPE_RESULTS VALUES ('VESTRA', 'L1', ?, ?)");
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS VALUES ('VESTRA', 'L1', ?, NULL, '1', 1)"), {step}));
-        QVERIFY(db.exec(insert, {step, QStringLiteral("T0")}) && db.exec(insert, {step, QStringLiteral("T1")}));
-        QVERIFY2(ensureSchema(db), qPrintable(db.lastError().text));
-        QCOMPARE(columnExists(db, table, column), engine == Engine::PostgreSQL);
-        QVERIFY2(db.exec(insert, {step, QStringLiteral("T2")}), qPrintable(db.lastError().text));
-        QCOMPARE(rows(db, QStringLiteral("SELECT PARAMETER_TYPE_ID FROM PARAMETER_TYPE_RESULTS ORDER BY ")
-                              + insertionOrderSql(engine)),
-                 (QStringList{"T0", "T1", "T2"}));
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("before"); // what its rows need first ('?': the time step); empty for nothing
+        QTest::addColumn<QString>("insert"); // one row by position: the time step, then the value
+        QTest::addColumn<QString>("read");   // the value in the order of the table's readers
+        const QString order = QStringLiteral(" ORDER BY TIME_STEP, PARAMETER_ID, ");
+        for (const Engine engine : test::engines()) {
+            const QString e = test::engineName(engine) + QStringLiteral(": ");
+            // Tools still insert its four values by position.
+            QTest::newRow(qPrintable(e + QStringLiteral("PARAMETER_TYPE_RESULTS")))
+                << engine << QStringLiteral("PARAMETER_TYPE_RESULTS")
+                << QStringLiteral("INSERT INTO ANALYSIS_RESULTS VALUES ('VESTRA', 'L1', ?, NULL, '1', 1)")
+                << QStringLiteral("INSERT INTO PARAMETER_TYPE_RESULTS VALUES ('VESTRA', 'L1', ?, ?)")
+                << QStringLiteral("SELECT PARAMETER_TYPE_ID FROM PARAMETER_TYPE_RESULTS ORDER BY ")
+                       + insertionOrderSql(engine);
+            // Samples of one time and parameter come in the order they were inserted.
+            QTest::newRow(qPrintable(e + QStringLiteral("ANALYSIS_SAMPLES")))
+                << engine << QStringLiteral("ANALYSIS_SAMPLES") << QString()
+                << QStringLiteral("INSERT INTO ANALYSIS_SAMPLES VALUES (?, 'P1', ?, 'Normal', '0')")
+                << QStringLiteral("SELECT SAMPLE_VALUE FROM ANALYSIS_SAMPLES") + order + insertionOrderSql(engine);
+        }
     }
 
-    void olderSamplesGainTheirOrder_data() { test::addEngineRows(); }
-
-    // ANALYSIS_SAMPLES of an earlier version (no order column) is brought up
-    // to date; samples of one time and parameter, inserted by position before
-    // and after, come in the order they were inserted.
-    void olderSamplesGainTheirOrder()
+    // A table of an earlier version without the order column is brought up
+    // to date: rows inserted by position before and after come in the order
+    // they were inserted.
+    void olderTablesGainTheirOrder()
     {
         QFETCH(Engine, engine);
+        QFETCH(QString, table);
+        QFETCH(QString, before);
+        QFETCH(QString, insert);
+        QFETCH(QString, read);
         auto dir = test::tempDir();
         Database db;
         VESTRA_OPEN_FIXTURE(db, engine, *dir);
-        const QString table = QStringLiteral("ANALYSIS_SAMPLES");
         const QString column = insertionOrderColumn().name;
         QCOMPARE(columnExists(db, table, column), engine == Engine::PostgreSQL);
         if (engine == Engine::PostgreSQL)
-            QVERIFY(db.exec(QStringLiteral("ALTER TABLE ANALYSIS_SAMPLES DROP COLUMN INSERTION_ORDER")));
+            QVERIFY(db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column)));
         const QDateTime step(QDate(2010, 3, 7), QTime(1, 0));
-        const QString insert = QStringLiteral("INSERT INTO ANALYSIS_SAMPLES VALUES (?, 'P1', ?, 'Normal', '0')");
-        QVERIFY(db.exec(insert, {step, QStringLiteral("S0")}) && db.exec(insert, {step, QStringLiteral("S1")}));
+        if (!before.isEmpty())
+            QVERIFY(db.exec(before, {step}));
+        QVERIFY(db.exec(insert, {step, QStringLiteral("V0")}) && db.exec(insert, {step, QStringLiteral("V1")}));
         QVERIFY2(ensureSchema(db), qPrintable(db.lastError().text));
         QCOMPARE(columnExists(db, table, column), engine == Engine::PostgreSQL);
-        QVERIFY2(db.exec(insert, {step, QStringLiteral("S2")}), qPrintable(db.lastError().text));
-        QCOMPARE(rows(db, QStringLiteral("SELECT SAMPLE_VALUE FROM ANALYSIS_SAMPLES ORDER BY TIME_STEP, PARAMETER_ID, ")
-                              + insertionOrderSql(engine)),
-                 (QStringList{"S0", "S1", "S2"}));
+        QVERIFY2(db.exec(insert, {step, QStringLiteral("V2")}), qPrintable(db.lastError().text));
+        QCOMPARE(rows(db, read), (QStringList{"V0", "V1", "V2"}));
     }
 };
 

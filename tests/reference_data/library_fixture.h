@@ -22,8 +22,6 @@ inline void onNextModal(MainWindowFixture& f, QStringList& shown, std::function<
         shown << window->objectName();
         if (handle)
             handle(window);
-        if (window->isVisible())
-            window->reject();
     });
 }
 

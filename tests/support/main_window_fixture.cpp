@@ -3,6 +3,7 @@
 #include "app/main_window_factory.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -50,7 +51,12 @@ void onNextModal(QObject* owner, std::function<void(QDialog*)> step)
             return;
         timer->stop();
         timer->deleteLater();
+        const QPointer<QDialog> shown(dialog);
         step(dialog);
+        // A step that returned early (a failed check) would leave the test
+        // waiting in the dialog's exec() for good.
+        if (shown && shown->isVisible())
+            shown->reject();
     });
     timer->start();
 }

@@ -37,7 +37,8 @@ QStringList comboEntries(const QComboBox* combo);
 QStringList listTexts(const QListWidget* list);
 
 // Runs `step` on the next modal dialog that opens (the one a handler is about
-// to show with exec()); the step must close it. The watch ends with `owner`.
+// to show with exec()); the step closes it, and one it left open is closed
+// after it. The watch ends with `owner`.
 void onNextModal(QObject* owner, std::function<void(QDialog*)> step);
 
 } // namespace vestra::test
