@@ -132,11 +132,7 @@ bool fillDatabase(Database& db)
 // A main window with every handler attached on a filled database, its boxes
 // recorded.
 struct Sweep {
-    std::unique_ptr<QTemporaryDir> dir = tempDir();
-    RecordingDialogs dialogs;
-    AppContext context{dialogs, SettingsStore(dir->filePath(QStringLiteral("settings.ini")))};
-    Database db;
-    std::unique_ptr<MainMenu> window;
+    MainWindowFixture f;
     // On PostgreSQL: a connection of the test's own, which ends the window's session.
     Database* admin = nullptr;
     bool lossKnown = false;
@@ -144,20 +140,18 @@ struct Sweep {
     // Modal windows that opened without a step that expected them (closed at once).
     QStringList strays;
 
-    MainMenu& menu() { return *window; }
-    AppContext& ctx() { return context; }
+    MainMenu& menu() { return *f.menu; }
+    AppContext& ctx() { return f.ctx; }
 
     // Opens a new filled SQLite file, or the filled PostgreSQL database of
     // the name given: a session that ends leaves its database as it was.
     bool open(Engine engine, const QString& postgresName)
     {
-        if (engine == Engine::SQLite ? !openNamed(db, newDatabaseName(engine, *dir)) || !fillDatabase(db)
-                                     : !openNamed(db, postgresName))
+        if (engine == Engine::SQLite ? !f.open(newDatabaseName(engine, *f.dir)) || !fillDatabase(f.db)
+                                     : !f.open(postgresName))
             return false;
-        context.sharedConnection = &db;
-        context.programFolder = dir->path();
-        window = createMainMenu(context);
-        context.systemStatus = window->launchManagerPage->SystemStatus;
+        f.ctx.programFolder = f.dir->path();
+        f.ctx.systemStatus = f.menu->launchManagerPage->SystemStatus;
         watchStrays();
         return true;
     }
@@ -189,7 +183,7 @@ struct Sweep {
             lost = spoilSqliteFile(shared);
         if (lossKnown)
             lost = lost && !shared.exec(QStringLiteral("SELECT 1"));
-        m_boxesBefore = dialogs.entries().size();
+        m_boxesBefore = f.dialogs.entries().size();
     }
 
     // The database fails at the first moment, from now on, that the program
@@ -215,7 +209,7 @@ struct Sweep {
     QList<RecordingDialogs::Entry> boxesSinceLoss() const
     {
         QList<RecordingDialogs::Entry> boxes;
-        for (const RecordingDialogs::Entry& e : dialogs.entries().mid(m_boxesBefore))
+        for (const RecordingDialogs::Entry& e : f.dialogs.entries().mid(m_boxesBefore))
             if (e.kind == RecordingDialogs::Kind::Message)
                 boxes << e;
         return boxes;
@@ -224,7 +218,7 @@ struct Sweep {
     // The next modal window: `step` runs on it, then it is closed if still open.
     void onModal(std::function<void(QDialog*)> step = {})
     {
-        onNextModal(window.get(), [this, step](QDialog* dialog) {
+        onNextModal(f.menu.get(), [this, step](QDialog* dialog) {
             const QPointer<QDialog> held(dialog);
             m_inStep.insert(dialog);
             if (step)
@@ -279,11 +273,11 @@ struct Sweep {
     // A CSV file in the fixture's folder, offered to the next file dialog.
     void offerFile(const QStringList& lines)
     {
-        const QString path = dir->filePath(QStringLiteral("import.csv"));
+        const QString path = f.dir->filePath(QStringLiteral("import.csv"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(crlfLines(lines)) > 0);
         file.close();
-        dialogs.reply(path);
+        f.dialogs.reply(path);
     }
 
 private:
@@ -291,7 +285,7 @@ private:
     // the row did not expect: it is recorded and closed, so that the test ends.
     void watchStrays()
     {
-        auto* timer = new QTimer(window.get());
+        auto* timer = new QTimer(f.menu.get());
         timer->setInterval(250);
         QObject::connect(timer, &QTimer::timeout, [this] {
             auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -317,25 +311,76 @@ private:
     bool m_lostAtYield = false;
 };
 
-// One window, list, dialog or page load: `run` prepares it, makes the database
-// fail where it must (lose(), loseAtYield()), and opens the window or runs the
-// load. `title` is the title of the box that tells the failure.
+// One window, list, dialog or page load. On a main window with its lists
+// loaded, `prepare` brings it to the point where it reads; the database then
+// fails, and `act` opens the window or runs the load. A row without `act`
+// makes the database fail itself, inside a window that `prepare` opens or
+// between the steps of a command. `title` is the title of the box that tells
+// the failure.
 struct Row {
     const char* name;
     const char* title;
-    std::function<void(Sweep&)> run;
+    std::function<void(Sweep&)> prepare;
+    std::function<void(Sweep&)> act = {};
 };
 
-// Fills the Add a Parameter window and adds.
-void addParameterIn(QDialog* window)
+using Step = std::function<void(Sweep&)>;
+
+// The button of a page: `page` is the main window's member holding it.
+template <typename Page>
+Step click(Page* MainMenu::*page, QPushButton* Page::*button)
 {
-    auto* add = qobject_cast<AddParameter*>(window);
-    QVERIFY(add);
-    add->ParameterID->setText(QStringLiteral("P_TB"));
-    add->ParameterName->setText(QStringLiteral("Turbidity"));
-    add->ParameterTypeID->setEditText(QStringLiteral("CL"));
-    add->AddParameterButton->click();
+    return [page, button](Sweep& s) { (s.menu().*page->*button)->click(); };
 }
+
+// The same, answering the modal window it opens with `step`.
+template <typename Page>
+Step clickOpening(Page* MainMenu::*page, QPushButton* Page::*button, std::function<void(Sweep&, QDialog*)> step = {})
+{
+    return [page, button, step](Sweep& s) {
+        s.onModal([&s, step](QDialog* window) {
+            if (step)
+                step(s, window);
+        });
+        (s.menu().*page->*button)->click();
+    };
+}
+
+// An entry of a page's combo box, chosen as a user's click does.
+template <typename Page>
+Step choose(Page* MainMenu::*page, QComboBox* Page::*combo, const char* text)
+{
+    return [page, combo, text](Sweep& s) { Sweep::choose(s.menu().*page->*combo, QString::fromLatin1(text)); };
+}
+
+// `first`, then `second`.
+Step andThen(Step first, Step second)
+{
+    return [first, second](Sweep& s) {
+        first(s);
+        second(s);
+    };
+}
+
+// A window opened from a launcher of the menu bar, whose `press` runs after
+// the database failed inside it.
+Step fromLauncher(QAction* MainMenu::*command, const char* button, std::function<void(QDialog*)> fill,
+                  std::function<void(QDialog*)> press)
+{
+    return [command, button, fill, press](Sweep& s) {
+        s.fromLauncher(s.menu().*command, button, [&s, fill, press](QDialog* window) {
+            fill(window);
+            s.lose();
+            press(window);
+        });
+    };
+}
+
+const auto location = &MainMenu::locationManagerPage;
+const auto registration = &MainMenu::edsRegistrationPage;
+const auto configuration = &MainMenu::edsConfigurationPage;
+const auto launch = &MainMenu::launchManagerPage;
+const auto results = &MainMenu::exportManagerPage;
 
 QList<Row> mainWindowRows()
 {
@@ -345,91 +390,82 @@ QList<Row> mainWindowRows()
              // The load opens the connection of the settings; the database
              // fails when the load first lets window events run after that.
              Settings stored;
-             const QSqlDatabase h = s.db.handle();
-             stored.Server = s.db.engine() == Engine::SQLite
+             const QSqlDatabase h = s.f.db.handle();
+             stored.Server = s.f.db.engine() == Engine::SQLite
                                  ? h.databaseName()
                                  : QStringLiteral("postgresql://%1:%2/%3").arg(h.hostName()).arg(h.port()).arg(h.databaseName());
              stored.OracleConnectString = connectStringFor(stored.Server);
              stored.Username = postgresUser();
              stored.Password = postgresPassword();
              QVERIFY(SaveSettings(stored, s.ctx().settingsStore));
-             s.loseAtYield([&s] { return s.ctx().sharedConnection != &s.db; });
+             s.loseAtYield([&s] { return s.ctx().sharedConnection != &s.f.db; });
              s.menu().load();
          }},
-        {"launch manager tree", "LoadTreeView1", [](Sweep& s) { s.lose(); s.menu().LoadTreeView1(); }},
-        {"export manager tree", "LoadTreeView2", [](Sweep& s) { s.lose(); s.menu().LoadTreeView2(); }},
-        {"EDS tool lists", "LoadEDSTools()", [](Sweep& s) { s.lose(); s.menu().LoadEDSTools(); }},
-        {"configuration lists", "LoadConfigurationIDs()",
-         [](Sweep& s) { s.lose(); s.menu().LoadConfigurationIDs(QString()); }},
-        {"location lists", "LoadLocations()", [](Sweep& s) { s.lose(); s.menu().LoadLocations(); }},
-        {"parameter list", "LoadParameters()", [](Sweep& s) { s.lose(); s.menu().LoadParameters(); }},
+        {"launch manager tree", "LoadTreeView1", {}, [](Sweep& s) { s.menu().LoadTreeView1(); }},
+        {"export manager tree", "LoadTreeView2", {}, [](Sweep& s) { s.menu().LoadTreeView2(); }},
+        {"EDS tool lists", "LoadEDSTools()", {}, [](Sweep& s) { s.menu().LoadEDSTools(); }},
+        {"configuration lists", "LoadConfigurationIDs()", {}, [](Sweep& s) { s.menu().LoadConfigurationIDs({}); }},
+        {"location lists", "LoadLocations()", {}, [](Sweep& s) { s.menu().LoadLocations(); }},
+        {"parameter list", "LoadParameters()", {}, [](Sweep& s) { s.menu().LoadParameters(); }},
         {"location parameter list", "LoadLocationParameters()",
-         [](Sweep& s) {
-             s.loadLists();
-             s.menu().locationManagerPage->LocationMgrLocationID->setCurrentIndex(0);
-             s.lose();
-             s.menu().LoadLocationParameters();
-         }},
-        {"contaminant lists", "LoadContaminantIDs()", [](Sweep& s) { s.lose(); s.menu().LoadContaminantIDs(); }},
-        {"event profile lists", "LoadPatternIDs()", [](Sweep& s) { s.lose(); s.menu().LoadPatternIDs(); }},
-        {"EDS variable list", "EDS Variables",
-         [](Sweep& s) { s.lose(); s.menu().LoadEDSVariables(QStringLiteral("EDS1"), QStringLiteral("REGISTRATION")); }},
-        {"configuration variable list", "LoadEDSConfigurations()",
-         [](Sweep& s) { s.lose(); s.menu().LoadEDSConfigurations(QStringLiteral("CFG1")); }},
+         [](Sweep& s) { s.menu().locationManagerPage->LocationMgrLocationID->setCurrentIndex(0); },
+         [](Sweep& s) { s.menu().LoadLocationParameters(); }},
+        {"contaminant lists", "LoadContaminantIDs()", {}, [](Sweep& s) { s.menu().LoadContaminantIDs(); }},
+        {"event profile lists", "LoadPatternIDs()", {}, [](Sweep& s) { s.menu().LoadPatternIDs(); }},
+        {"EDS variable list", "EDS Variables", {},
+         [](Sweep& s) { s.menu().LoadEDSVariables(QStringLiteral("EDS1"), QStringLiteral("REGISTRATION")); }},
+        {"configuration variable list", "LoadEDSConfigurations()", {},
+         [](Sweep& s) { s.menu().LoadEDSConfigurations(QStringLiteral("CFG1")); }},
     };
 }
 
 QList<Row> libraryMenuRows()
 {
     const auto view = [](const char* button) {
-        return [button](Sweep& s) {
-            s.lose();
-            s.fromLauncher(s.menu().mnuView, button);
-        };
+        return [button](Sweep& s) { s.fromLauncher(s.menu().mnuView, button); };
     };
+    const auto add = &MainMenu::mnuAdd;
     return {
-        {"view: range of baseline data", "Initialize Spread", view("BaselineDataButton")},
-        {"view: contaminant library", "Initialize Spread", view("ContaminantButton")},
-        {"view: event profiles", "Initialize Spread", view("EventProfilesButton")},
-        {"view: parameters", "Initialize Spread", view("ParametersButton")},
-        {"view: parameter types", "Initialize Spread", view("ParameterTypesButton")},
+        {"view: range of baseline data", "Initialize Spread", {}, view("BaselineDataButton")},
+        {"view: contaminant library", "Initialize Spread", {}, view("ContaminantButton")},
+        {"view: event profiles", "Initialize Spread", {}, view("EventProfilesButton")},
+        {"view: parameters", "Initialize Spread", {}, view("ParametersButton")},
+        {"view: parameter types", "Initialize Spread", {}, view("ParameterTypesButton")},
         {"add: location", "Add Location",
-         [](Sweep& s) {
-             s.fromLauncher(s.menu().mnuAdd, "LocationsButton", [&s](QDialog* window) {
-                 auto* add = qobject_cast<AddLocation*>(window);
-                 add->LocationID->setText(QStringLiteral("L9"));
-                 add->LocationName->setText(QStringLiteral("West Plant"));
-                 s.lose();
-                 add->AddLocationButton->click();
-             });
-         }},
+         fromLauncher(
+             add, "LocationsButton",
+             [](QDialog* window) {
+                 auto* w = qobject_cast<AddLocation*>(window);
+                 w->LocationID->setText(QStringLiteral("L9"));
+                 w->LocationName->setText(QStringLiteral("West Plant"));
+             },
+             [](QDialog* window) { qobject_cast<AddLocation*>(window)->AddLocationButton->click(); })},
         {"add: parameter type", "Add Parameter Type ID",
-         [](Sweep& s) {
-             s.fromLauncher(s.menu().mnuAdd, "ParameterTypesButton", [&s](QDialog* window) {
-                 auto* add = qobject_cast<ParameterTypeEditor*>(window);
-                 add->ParameterTypeID->setText(QStringLiteral("TB"));
-                 add->ParameterTypeName->setText(QStringLiteral("Turbidity"));
-                 add->ParameterTypeMin->setText(QStringLiteral("0"));
-                 add->ParameterTypeMax->setText(QStringLiteral("10"));
-                 s.lose();
-                 add->AddButton->click();
-             });
-         }},
+         fromLauncher(
+             add, "ParameterTypesButton",
+             [](QDialog* window) {
+                 auto* w = qobject_cast<ParameterTypeEditor*>(window);
+                 w->ParameterTypeID->setText(QStringLiteral("TB"));
+                 w->ParameterTypeName->setText(QStringLiteral("Turbidity"));
+                 w->ParameterTypeMin->setText(QStringLiteral("0"));
+                 w->ParameterTypeMax->setText(QStringLiteral("10"));
+             },
+             [](QDialog* window) { qobject_cast<ParameterTypeEditor*>(window)->AddButton->click(); })},
         {"add: contaminant's reaction factor window", "LoadParameterTypes()",
          [](Sweep& s) {
              s.fromLauncher(s.menu().mnuAdd, "ContaminantsButton", [&s](QDialog* window) {
-                 auto* add = qobject_cast<ContaminantEditor*>(window);
-                 add->ContaminantID->setText(QStringLiteral("PB"));
+                 auto* w = qobject_cast<ContaminantEditor*>(window);
+                 w->ContaminantID->setText(QStringLiteral("PB"));
                  s.lose();
                  s.onModal();
-                 add->AddButton->click();
+                 w->AddButton->click();
              });
          }},
         {"add: reaction factor", "Add Contaminant",
          [](Sweep& s) {
              s.fromLauncher(s.menu().mnuAdd, "ContaminantsButton", [&s](QDialog* window) {
-                 auto* add = qobject_cast<ContaminantEditor*>(window);
-                 add->ContaminantID->setText(QStringLiteral("PB"));
+                 auto* w = qobject_cast<ContaminantEditor*>(window);
+                 w->ContaminantID->setText(QStringLiteral("PB"));
                  s.onModal([&s](QDialog* factorsWindow) {
                      auto* factors = qobject_cast<AddReactionFactors*>(factorsWindow);
                      factors->cboParameterType->setCurrentIndex(factors->cboParameterType->findText(QStringLiteral("CL")));
@@ -437,23 +473,16 @@ QList<Row> libraryMenuRows()
                      s.lose();
                      factors->AddReactionFactorButton->click();
                  });
-                 add->AddButton->click();
+                 w->AddButton->click();
              });
          }},
         {"add: event profile", "Add Event Profile",
-         [](Sweep& s) {
-             s.fromLauncher(s.menu().mnuAdd, "EventProfilesButton", [&s](QDialog* window) {
-                 auto* add = qobject_cast<PatternEditor*>(window);
-                 add->PatternID->setText(QStringLiteral("PAT9"));
-                 s.lose();
-                 add->AddButton->click();
-             });
-         }},
-        {"add: event profile time step window", "Add Event Profile Timestep",
-         [](Sweep& s) {
-             s.lose();
-             AddPatternStep steps(s.ctx(), QStringLiteral("PAT9"), &s.menu());
-         }},
+         fromLauncher(
+             add, "EventProfilesButton",
+             [](QDialog* window) { qobject_cast<PatternEditor*>(window)->PatternID->setText(QStringLiteral("PAT9")); },
+             [](QDialog* window) { qobject_cast<PatternEditor*>(window)->AddButton->click(); })},
+        {"add: event profile time step window", "Add Event Profile Timestep", {},
+         [](Sweep& s) { AddPatternStep steps(s.ctx(), QStringLiteral("PAT9"), &s.menu()); }},
         {"add: event profile time step", "Add Event Profile Timestep",
          [](Sweep& s) {
              AddPatternStep steps(s.ctx(), QStringLiteral("PAT9"), &s.menu());
@@ -465,195 +494,131 @@ QList<Row> libraryMenuRows()
     };
 }
 
+// Fills the Add a Parameter window and adds, the database failing first.
+void addParameterIn(Sweep& s, QDialog* window)
+{
+    auto* w = qobject_cast<AddParameter*>(window);
+    w->ParameterID->setText(QStringLiteral("P_TB"));
+    w->ParameterName->setText(QStringLiteral("Turbidity"));
+    w->ParameterTypeID->setEditText(QStringLiteral("CL"));
+    s.lose();
+    w->AddParameterButton->click();
+}
+
+// The Update Parameter window on P_CL, shown as its opener shows it (it reads
+// when shown).
+Step updateParameter(std::function<void(Sweep&, ParameterEditor&)> then)
+{
+    return [then](Sweep& s) {
+        ParameterEditor editor(s.ctx(), s.menu(), &s.menu());
+        editor.ParameterID->setText(QStringLiteral("P_CL"));
+        then(s, editor);
+    };
+}
+
 QList<Row> locationManagerRows()
 {
-    const auto page = [](Sweep& s) { return s.menu().locationManagerPage; };
+    using Page = LocationManagerPage;
+    const auto chooseLocation = [](const char* name) { return choose(location, &Page::LocationMgrLocationID, name); };
+    const auto selectLine = [](QListWidget* Page::*list, const char* line) {
+        return [list, line](Sweep& s) { Sweep::selectLine(s.menu().locationManagerPage->*list, QString::fromLatin1(line)); };
+    };
     return {
-        {"location manager: location chosen", "LoadAvailableParameters()",
-         [page](Sweep& s) {
-             s.loadLists();
-             s.lose();
-             Sweep::choose(page(s)->LocationMgrLocationID, QStringLiteral("North Plant"));
-         }},
+        {"location manager: location chosen", "LoadAvailableParameters()", {}, chooseLocation("North Plant")},
         {"location manager: parameter added", "Add Parameters()",
-         [page](Sweep& s) {
-             s.loadLists();
-             Sweep::choose(page(s)->LocationMgrLocationID, QStringLiteral("South Plant"));
-             Sweep::selectLine(page(s)->lstParameters, QStringLiteral("Chlorine"));
-             s.lose();
-             page(s)->AddParameterButton->click();
-         }},
+         andThen(chooseLocation("South Plant"), selectLine(&Page::lstParameters, "Chlorine")),
+         click(location, &Page::AddParameterButton)},
         {"location manager: parameter removed", "Remove Parameters()",
-         [page](Sweep& s) {
-             s.loadLists();
-             Sweep::choose(page(s)->LocationMgrLocationID, QStringLiteral("North Plant"));
-             Sweep::selectLine(page(s)->lstLocationParameters, QStringLiteral("Chlorine"));
-             s.lose();
-             page(s)->RemoveParameterButton->click();
-         }},
+         andThen(chooseLocation("North Plant"), selectLine(&Page::lstLocationParameters, "Chlorine")),
+         click(location, &Page::RemoveParameterButton)},
         {"location manager: filter criteria", "LoadParameters()",
-         [page](Sweep& s) {
-             s.loadLists();
-             s.onModal([&s](QDialog* window) {
-                 auto* filter = qobject_cast<ParameterIDFilterCriteria*>(window);
-                 filter->txtParameterName->setText(QStringLiteral("%L%"));
-                 s.lose();
-                 filter->ApplyButton->click();
-             });
-             page(s)->FilterCriteriaButton2->click();
-         }},
-        {"location manager: filter removed", "LoadParameters()",
-         [page](Sweep& s) {
-             s.lose();
-             page(s)->RemoveFilterButton->click();
-         }},
-        {"location manager: add parameter window", "LoadParameterTypeIDs()",
-         [page](Sweep& s) {
-             s.lose();
-             s.onModal();
-             page(s)->AddParametersButton->click();
-         }},
+         clickOpening(location, &Page::FilterCriteriaButton2,
+                      [](Sweep& s, QDialog* window) {
+                          auto* filter = qobject_cast<ParameterIDFilterCriteria*>(window);
+                          filter->txtParameterName->setText(QStringLiteral("%L%"));
+                          s.lose();
+                          filter->ApplyButton->click();
+                      })},
+        {"location manager: filter removed", "LoadParameters()", {}, click(location, &Page::RemoveFilterButton)},
+        {"location manager: add parameter window", "LoadParameterTypeIDs()", {},
+         clickOpening(location, &Page::AddParametersButton)},
         {"location manager: parameter added to the library", "Add Parameter",
-         [page](Sweep& s) {
-             s.onModal([&s](QDialog* window) {
-                 s.lose();
-                 addParameterIn(window);
-             });
-             page(s)->AddParametersButton->click();
-         }},
-        {"location manager: edit parameter", "Retrieve Parameter ID",
-         [page](Sweep& s) {
-             s.loadLists();
-             Sweep::selectLine(page(s)->lstParameters, QStringLiteral("Chlorine"));
-             s.lose();
-             page(s)->EditParameterButton->click();
-         }},
-        {"update parameter window", "LoadParameterTypeIDs()",
-         [](Sweep& s) {
-             s.lose();
-             ParameterEditor editor(s.ctx(), s.menu(), &s.menu());
-             editor.ParameterID->setText(QStringLiteral("P_CL"));
-             editor.show();
-         }},
+         clickOpening(location, &Page::AddParametersButton, addParameterIn)},
+        {"location manager: edit parameter", "Retrieve Parameter ID", selectLine(&Page::lstParameters, "Chlorine"),
+         click(location, &Page::EditParameterButton)},
+        {"update parameter window", "LoadParameterTypeIDs()", {},
+         updateParameter([](Sweep&, ParameterEditor& editor) { editor.show(); })},
         {"update parameter", "Update Parameter",
-         [](Sweep& s) {
-             ParameterEditor editor(s.ctx(), s.menu(), &s.menu());
-             editor.ParameterID->setText(QStringLiteral("P_CL"));
+         updateParameter([](Sweep& s, ParameterEditor& editor) {
              editor.show();
              editor.ParameterTypeID->setEditText(QStringLiteral("CL"));
              s.lose();
              editor.UpdateParameterButton->click();
-         }},
+         })},
     };
 }
 
 QList<Row> edsPageRows()
 {
-    const auto registration = [](Sweep& s) { return s.menu().edsRegistrationPage; };
-    const auto configuration = [](Sweep& s) { return s.menu().edsConfigurationPage; };
+    using Registration = EDSRegistrationPage;
+    using Configuration = EDSConfigurationPage;
+    const auto chooseCatalogue = choose(registration, &Registration::EDS_IDs, "EDS1");
+    const auto chooseUnusedConfiguration = andThen(
+        choose(configuration, &Configuration::EDSCfgConfigurationID, "CFG2"),
+        [](Sweep& s) { Sweep::selectLine(s.menu().edsConfigurationPage->EDSVariables, QStringLiteral("LEVEL")); });
     return {
-        {"EDS registration: tool chosen", "EDS_ID_Click",
-         [registration](Sweep& s) {
-             s.loadLists();
-             s.lose();
-             Sweep::choose(registration(s)->EDS_ID, QStringLiteral("EDS1"));
-         }},
-        {"EDS registration: tool updated", "EDS Update",
-         [registration](Sweep& s) {
-             s.loadLists();
-             Sweep::choose(registration(s)->EDS_ID, QStringLiteral("EDS1"));
-             s.lose();
-             registration(s)->UpdateEDSButton->click();
-         }},
+        {"EDS registration: tool chosen", "EDS_ID_Click", {}, choose(registration, &Registration::EDS_ID, "EDS1")},
+        {"EDS registration: tool updated", "EDS Update", choose(registration, &Registration::EDS_ID, "EDS1"),
+         click(registration, &Registration::UpdateEDSButton)},
         {"EDS registration: tool added", "Add EDS",
-         [registration](Sweep& s) {
-             s.onModal([&s](QDialog* window) {
-                 auto* add = qobject_cast<EDSEditor*>(window);
-                 add->EDS_ID->setText(QStringLiteral("EDS9"));
-                 add->AppDirectory->setText(QStringLiteral("/opt/eds9"));
-                 add->AppFilename->setText(QStringLiteral("eds9"));
-                 add->DataDirectory->setText(QStringLiteral("/tmp"));
-                 s.lose();
-                 add->AddButton->click();
-             });
-             registration(s)->AddEDSButton->click();
-         }},
-        {"EDS registration: catalogue chosen", "EDS Variables",
-         [registration](Sweep& s) {
-             s.loadLists();
-             s.lose();
-             Sweep::choose(registration(s)->EDS_IDs, QStringLiteral("EDS1"));
-         }},
+         clickOpening(registration, &Registration::AddEDSButton,
+                      [](Sweep& s, QDialog* window) {
+                          auto* w = qobject_cast<EDSEditor*>(window);
+                          w->EDS_ID->setText(QStringLiteral("EDS9"));
+                          w->AppDirectory->setText(QStringLiteral("/opt/eds9"));
+                          w->AppFilename->setText(QStringLiteral("eds9"));
+                          w->DataDirectory->setText(QStringLiteral("/tmp"));
+                          s.lose();
+                          w->AddButton->click();
+                      })},
+        {"EDS registration: catalogue chosen", "EDS Variables", {}, chooseCatalogue},
         {"EDS registration: variable added", "Update EDS Variable",
-         [registration](Sweep& s) {
-             s.loadLists();
-             Sweep::choose(registration(s)->EDS_IDs, QStringLiteral("EDS1"));
-             s.onModal([&s](QDialog* window) {
-                 auto* editor = qobject_cast<EDSVariableEditor*>(window);
-                 editor->txtVariable->setText(QStringLiteral("SPEED"));
-                 s.lose();
-                 editor->UpdateButton->click();
-             });
-             registration(s)->AddVarsButton->click();
-         }},
+         andThen(chooseCatalogue, clickOpening(registration, &Registration::AddVarsButton,
+                                               [](Sweep& s, QDialog* window) {
+                                                   auto* w = qobject_cast<EDSVariableEditor*>(window);
+                                                   w->txtVariable->setText(QStringLiteral("SPEED"));
+                                                   s.lose();
+                                                   w->UpdateButton->click();
+                                               }))},
         {"EDS registration: variable edited", "Edit Variables()",
-         [registration](Sweep& s) {
-             s.loadLists();
-             Sweep::choose(registration(s)->EDS_IDs, QStringLiteral("EDS1"));
-             Sweep::selectLine(registration(s)->lstEDSVariables, QStringLiteral("LEVEL"));
-             s.lose();
-             registration(s)->EditVarsButton->click();
-         }},
-        {"EDS configuration: tool chosen", "LoadConfigurationIDs()",
-         [configuration](Sweep& s) {
-             s.loadLists();
-             s.lose();
-             Sweep::choose(configuration(s)->EDS_Tool, QStringLiteral("EDS1"));
-         }},
-        {"EDS configuration: configuration chosen", "LoadEDSConfigurations()",
-         [configuration](Sweep& s) {
-             s.loadLists();
-             s.lose();
-             Sweep::choose(configuration(s)->EDSCfgConfigurationID, QStringLiteral("CFG1"));
-         }},
-        {"EDS configuration: add configuration window", "LoadEDSTools()",
-         [configuration](Sweep& s) {
-             s.lose();
-             s.onModal();
-             configuration(s)->AddConfigurationButton->click();
-         }},
+         andThen(chooseCatalogue,
+                 [](Sweep& s) { Sweep::selectLine(s.menu().edsRegistrationPage->lstEDSVariables, QStringLiteral("LEVEL")); }),
+         click(registration, &Registration::EditVarsButton)},
+        {"EDS configuration: tool chosen", "LoadConfigurationIDs()", {},
+         choose(configuration, &Configuration::EDS_Tool, "EDS1")},
+        {"EDS configuration: configuration chosen", "LoadEDSConfigurations()", {},
+         choose(configuration, &Configuration::EDSCfgConfigurationID, "CFG1")},
+        {"EDS configuration: add configuration window", "LoadEDSTools()", {},
+         clickOpening(configuration, &Configuration::AddConfigurationButton)},
         {"EDS configuration: configuration added", "Add Configuration",
-         [configuration](Sweep& s) {
-             s.onModal([&s](QDialog* window) {
-                 auto* add = qobject_cast<AddEDSConfiguration*>(window);
-                 add->EDS_Tool->setCurrentIndex(add->EDS_Tool->findText(QStringLiteral("EDS1")));
-                 add->NewConfigurationID->setText(QStringLiteral("CFG9"));
-                 s.lose();
-                 add->UpdateButton->click();
-             });
-             configuration(s)->AddConfigurationButton->click();
-         }},
-        {"EDS configuration: variable edited", "Edit Configuration",
-         [configuration](Sweep& s) {
-             s.loadLists();
-             Sweep::choose(configuration(s)->EDSCfgConfigurationID, QStringLiteral("CFG2"));
-             Sweep::selectLine(configuration(s)->EDSVariables, QStringLiteral("LEVEL"));
-             s.lose();
-             configuration(s)->EditVariableButton->click();
-         }},
+         clickOpening(configuration, &Configuration::AddConfigurationButton,
+                      [](Sweep& s, QDialog* window) {
+                          auto* w = qobject_cast<AddEDSConfiguration*>(window);
+                          w->EDS_Tool->setCurrentIndex(w->EDS_Tool->findText(QStringLiteral("EDS1")));
+                          w->NewConfigurationID->setText(QStringLiteral("CFG9"));
+                          s.lose();
+                          w->UpdateButton->click();
+                      })},
+        {"EDS configuration: variable edited", "Edit Configuration", chooseUnusedConfiguration,
+         click(configuration, &Configuration::EditVariableButton)},
         {"EDS configuration: value updated", "Update Configuration",
-         [configuration](Sweep& s) {
-             s.loadLists();
-             Sweep::choose(configuration(s)->EDSCfgConfigurationID, QStringLiteral("CFG2"));
-             Sweep::selectLine(configuration(s)->EDSVariables, QStringLiteral("LEVEL"));
-             s.onModal([&s](QDialog* window) {
-                 auto* editor = qobject_cast<EDSConfigurationEditor*>(window);
-                 editor->txtValue->setText(QStringLiteral("4"));
-                 s.lose();
-                 editor->UpdateButton->click();
-             });
-             configuration(s)->EditVariableButton->click();
-         }},
+         andThen(chooseUnusedConfiguration, clickOpening(configuration, &Configuration::EditVariableButton,
+                                                         [](Sweep& s, QDialog* window) {
+                                                             auto* w = qobject_cast<EDSConfigurationEditor*>(window);
+                                                             w->txtValue->setText(QStringLiteral("4"));
+                                                             s.lose();
+                                                             w->UpdateButton->click();
+                                                         }))},
     };
 }
 
@@ -662,14 +627,11 @@ QList<Row> importRows()
     // Opens an import dialog of the Import Manager page and imports one file.
     const auto import = [](QPushButton* ImportManagerPage::*dialogButton, const char* importButton,
                            QStringList lines) {
-        return [dialogButton, importButton, lines](Sweep& s) {
-            s.offerFile(lines);
-            s.onModal([&s, importButton](QDialog* window) {
-                s.lose();
-                window->findChild<QPushButton*>(QString::fromLatin1(importButton))->click();
-            });
-            (s.menu().importManagerPage->*dialogButton)->click();
-        };
+        return andThen([lines](Sweep& s) { s.offerFile(lines); },
+                       clickOpening(&MainMenu::importManagerPage, dialogButton, [importButton](Sweep& s, QDialog* window) {
+                           s.lose();
+                           window->findChild<QPushButton*>(QString::fromLatin1(importButton))->click();
+                       }));
     };
     const auto monitoring = &ImportManagerPage::MonitoringSystemImportButton;
     const auto eds = &ImportManagerPage::EDSImportButton;
@@ -706,49 +668,52 @@ QList<Row> importRows()
                 {"BATCH_ID,EVENT_START_TIME_STEP,CONTAMINANT_ID,CONTAMINANT_CONCENTRATION,EVENT_PROFILE",
                  "B9,03/07/2010 06:00 am,CN,5,PAT1"})},
         {"import: baseline data", "Import Baseline Data",
-         [](Sweep& s) {
-             s.offerFile({"TIME_STEP,EVENT_STATUS,P_CL", "03/09/2010 00:10,0,1.5"});
-             s.lose();
-             s.menu().importManagerPage->BaselineDataImportButton->click();
-         }},
+         [](Sweep& s) { s.offerFile({"TIME_STEP,EVENT_STATUS,P_CL", "03/09/2010 00:10,0,1.5"}); },
+         click(&MainMenu::importManagerPage, &ImportManagerPage::BaselineDataImportButton)},
     };
 }
 
 QList<Row> batchRows()
 {
-    const auto launch = [](Sweep& s) { return s.menu().launchManagerPage; };
-    const auto batchInfoCommand = [launch](QPushButton* BatchInfo::*command) {
-        return [launch, command](Sweep& s) {
-            s.loadLists();
-            Sweep::clickNode(launch(s)->TreeView1, QStringLiteral("B1") + kBatchCompletedMark);
-            s.onModal([&s, command](QDialog* window) {
-                auto* info = qobject_cast<BatchInfo*>(window);
-                s.dialogs.reply(s.dir->path());
-                s.lose();
-                (info->*command)->click();
-            });
-            launch(s)->OpenBatchButton->click();
+    const QString completedB1 = QStringLiteral("B1") + kBatchCompletedMark;
+    const auto clickBatch = [](const QString& text) {
+        return [text](Sweep& s) { Sweep::clickNode(s.menu().launchManagerPage->TreeView1, text); };
+    };
+    // A command of the Batch Information window of B1, run after the database failed.
+    const auto batchInfoCommand = [clickBatch, completedB1](QPushButton* BatchInfo::*command) {
+        return andThen(clickBatch(completedB1),
+                       clickOpening(launch, &LaunchManagerPage::OpenBatchButton, [command](Sweep& s, QDialog* window) {
+                           s.f.dialogs.reply(s.f.dir->path());
+                           s.lose();
+                           (qobject_cast<BatchInfo*>(window)->*command)->click();
+                       }));
+    };
+    // The Tool Bag on the Launch Manager's tree.
+    const auto toolBag = [](std::function<void(Sweep&, ToolBag&)> then) {
+        return [then](Sweep& s) {
+            ToolBag bag(s.ctx(), *s.menu().launchManagerPage->TreeView1, &s.menu());
+            then(s, bag);
+        };
+    };
+    // The Add a Batch ID window, as the batch-run import opens it for a new batch.
+    const auto addBatch = [](std::function<void(Sweep&, AddBatch&)> then) {
+        return [then](Sweep& s) {
+            AddBatch window(s.ctx(), &s.menu());
+            window.BatchID->setText(QStringLiteral("B9"));
+            then(s, window);
         };
     };
     return {
         {"batch manager: batch and runs created", "Create Batch Runs",
          [](Sweep& s) {
-             s.loadLists();
              BatchEntries entries = oneRunEntries();
              entries.batchId = QStringLiteral("B9");
              showBatchEntries(*s.menu().batchManagerPage, entries);
-             s.lose();
-             s.menu().batchManagerPage->CreateBatchRunsButton->click();
-         }},
-        {"add batch window", "Load Locations",
-         [](Sweep& s) {
-             s.lose();
-             AddBatch window(s.ctx(), &s.menu());
-         }},
+         },
+         click(&MainMenu::batchManagerPage, &BatchManagerPage::CreateBatchRunsButton)},
+        {"add batch window", "Load Locations", {}, addBatch([](Sweep&, AddBatch&) {})},
         {"add batch", "Add Batch",
-         [](Sweep& s) {
-             AddBatch window(s.ctx(), &s.menu());
-             window.BatchID->setText(QStringLiteral("B9"));
+         addBatch([](Sweep& s, AddBatch& window) {
              window.LocationID->setEditText(QStringLiteral("L1"));
              window.StartDate->setText(QStringLiteral("03/07/2010"));
              window.EndDate->setText(QStringLiteral("03/08/2010"));
@@ -756,139 +721,96 @@ QList<Row> batchRows()
              window.PollingInterval->setText(QStringLiteral("60"));
              s.lose();
              window.AddButton->click();
-         }},
-        {"launch manager: batch double-clicked", "Launch Manager",
-         [launch](Sweep& s) {
-             s.loadLists();
-             Sweep::clickNode(launch(s)->TreeView1, QStringLiteral("B2"));
-             s.lose();
-             emit launch(s)->TreeView1->itemDoubleClicked(launch(s)->TreeView1->currentItem(), 0);
-         }},
-        {"launch manager: batch executed", "Submit Batch",
-         [launch](Sweep& s) {
-             s.loadLists();
-             Sweep::clickNode(launch(s)->TreeView1, QStringLiteral("B2"));
-             s.lose();
-             launch(s)->SubmitButton->click();
-         }},
-        {"launch manager: completed batch executed", "Submit Batch",
-         [launch](Sweep& s) {
-             s.loadLists();
-             Sweep::clickNode(launch(s)->TreeView1, QStringLiteral("B1") + kBatchCompletedMark);
-             s.lose();
-             launch(s)->SubmitButton->click();
-         }},
-        {"launch manager: batch information opened", "Load Progress Log",
-         [launch](Sweep& s) {
-             s.loadLists();
-             Sweep::clickNode(launch(s)->TreeView1, QStringLiteral("B1") + kBatchCompletedMark);
-             s.lose();
-             launch(s)->OpenBatchButton->click();
-         }},
-        {"batch information window", "Load Progress Log",
+         })},
+        {"launch manager: batch double-clicked", "Launch Manager", clickBatch(QStringLiteral("B2")),
          [](Sweep& s) {
-             s.lose();
-             BatchInfo info(s.ctx(), QStringLiteral("B1") + kBatchCompletedMark, {}, &s.menu());
+             QTreeWidget* tree = s.menu().launchManagerPage->TreeView1;
+             emit tree->itemDoubleClicked(tree->currentItem(), 0);
+         }},
+        {"launch manager: batch executed", "Submit Batch", clickBatch(QStringLiteral("B2")),
+         click(launch, &LaunchManagerPage::SubmitButton)},
+        {"launch manager: completed batch executed", "Submit Batch", clickBatch(completedB1),
+         click(launch, &LaunchManagerPage::SubmitButton)},
+        {"launch manager: batch information opened", "Load Progress Log", clickBatch(completedB1),
+         click(launch, &LaunchManagerPage::OpenBatchButton)},
+        {"batch information window", "Load Progress Log", {},
+         [completedB1](Sweep& s) {
+             BatchInfo info(s.ctx(), completedB1, {}, &s.menu());
              info.Form_Load();
          }},
-        {"batch information: results deleted", "Delete Results Datasets",
-         batchInfoCommand(&BatchInfo::DeleteResults)},
+        {"batch information: results deleted", "Delete Results Datasets", batchInfoCommand(&BatchInfo::DeleteResults)},
         {"batch information: results imported", "Results data Import",
          batchInfoCommand(&BatchInfo::ImportResultsButton)},
         {"tool bag: baseline posted", "Post Baseline Data",
-         [launch](Sweep& s) {
-             s.loadLists();
-             Sweep::clickNode(launch(s)->TreeView1, baselineRun(QStringLiteral("3")));
-             ToolBag bag(s.ctx(), *launch(s)->TreeView1, &s.menu());
-             s.lose();
-             bag.Option2->click();
-         }},
+         andThen(clickBatch(baselineRun(QStringLiteral("3"))), toolBag([](Sweep& s, ToolBag& bag) {
+                     s.lose();
+                     bag.Option2->click();
+                 }))},
         {"tool bag: samples exported", "ExportSamples",
-         [launch](Sweep& s) {
-             ToolBag bag(s.ctx(), *launch(s)->TreeView1, &s.menu());
+         toolBag([](Sweep& s, ToolBag& bag) {
+             s.f.dialogs.reply(s.f.dir->filePath(QStringLiteral("samples.csv")));
+             s.f.dialogs.reply(QStringLiteral("60"));
              s.lose();
-             s.dialogs.reply(s.dir->filePath(QStringLiteral("samples.csv")));
-             s.dialogs.reply(QStringLiteral("60"));
              bag.Option1->click();
-         }},
+         })},
     };
 }
 
 QList<Row> exportManagerRows()
 {
-    const auto page = [](Sweep& s) { return s.menu().exportManagerPage; };
-    // Ticks batch B1 (with its runs), loses the database and clicks `button`.
-    const auto onTicked = [page](QPushButton* ExportManagerPage::*button) {
-        return [page, button](Sweep& s) {
-            s.loadLists();
-            findNode(*page(s)->TreeView2, QStringLiteral("B1"))->setCheckState(0, Qt::Checked);
-            s.dialogs.reply(s.dir->filePath(QStringLiteral("export.csv")));
-            s.lose();
-            (page(s)->*button)->click();
-        };
+    using Page = ExportManagerPage;
+    // Batch B1 ticked with its runs, and a file or folder name for the command's dialog.
+    const Step tickB1 = [](Sweep& s) {
+        findNode(*s.menu().exportManagerPage->TreeView2, QStringLiteral("B1"))->setCheckState(0, Qt::Checked);
+        s.f.dialogs.reply(s.f.dir->filePath(QStringLiteral("export")));
     };
     // The same once the ticked runs were read: the database fails when the
     // command first lets window events run, after its questions.
-    const auto afterLookUp = [page](QPushButton* ExportManagerPage::*button, QList<Answer> answers) {
-        return [page, button, answers](Sweep& s) {
-            s.loadLists();
-            findNode(*page(s)->TreeView2, QStringLiteral("B1"))->setCheckState(0, Qt::Checked);
-            s.dialogs.reply(s.dir->filePath(QStringLiteral("export")));
+    const auto afterLookUp = [tickB1](QPushButton* Page::*button, QList<Answer> answers) {
+        return andThen(tickB1, [button, answers](Sweep& s) {
             for (Answer a : answers)
-                s.dialogs.answer(a);
+                s.f.dialogs.answer(a);
             s.loseAtYield();
-            (page(s)->*button)->click();
-        };
+            (s.menu().exportManagerPage->*button)->click();
+        });
     };
     return {
-        {"export manager: filter criteria window", "LoadSites()",
-         [page](Sweep& s) {
-             s.loadLists();
-             s.lose();
+        {"export manager: filter criteria window", "LoadSites()", {},
+         [](Sweep& s) {
              s.onModal();
-             page(s)->FilterCriteriaButton1[0]->click();
+             s.menu().exportManagerPage->FilterCriteriaButton1[0]->click();
          }},
         {"export manager: filter applied", "FilterTreeView2",
-         [page](Sweep& s) {
-             s.loadLists();
+         [](Sweep& s) {
              s.onModal([&s](QDialog* window) {
-                 auto* filter = qobject_cast<AnalysisReportFilterCriteria*>(window);
                  s.lose();
-                 filter->ApplyButton->click();
+                 qobject_cast<AnalysisReportFilterCriteria*>(window)->ApplyButton->click();
              });
-             page(s)->FilterCriteriaButton1[0]->click();
+             s.menu().exportManagerPage->FilterCriteriaButton1[0]->click();
          }},
-        {"export manager: filter removed", "LoadTreeView2",
-         [page](Sweep& s) {
-             s.loadLists();
-             s.lose();
-             page(s)->FilterCriteriaButton1[1]->click();
-         }},
+        {"export manager: filter removed", "LoadTreeView2", {},
+         [](Sweep& s) { s.menu().exportManagerPage->FilterCriteriaButton1[1]->click(); }},
         {"export manager: run information", "Load Progress Log",
-         [page](Sweep& s) {
-             s.loadLists();
-             Sweep::clickNode(page(s)->TreeView2, QStringLiteral("B1"));
-             s.lose();
-             showRunInfo(s.ctx(), *page(s)->TreeView2);
-         }},
-        {"export manager: results deleted", "Delete Results", onTicked(&ExportManagerPage::DeleteResultsButton)},
-        {"export manager: alerts exported", "Alerts Export", onTicked(&ExportManagerPage::ExportAlarmsButton)},
-        {"export manager: results and data exported", "Results and Sample data Export",
-         onTicked(&ExportManagerPage::ExportQueryButton)},
-        {"export manager: analysis data exported", "Analysis Reporting",
-         onTicked(&ExportManagerPage::ExportAnalysisButton)},
-        {"export manager: setpoint sensitivity exported", "Export Setpoint Sensitivity",
-         onTicked(&ExportManagerPage::Command12)},
+         [](Sweep& s) { Sweep::clickNode(s.menu().exportManagerPage->TreeView2, QStringLiteral("B1")); },
+         [](Sweep& s) { showRunInfo(s.ctx(), *s.menu().exportManagerPage->TreeView2); }},
+        {"export manager: results deleted", "Delete Results", tickB1, click(results, &Page::DeleteResultsButton)},
+        {"export manager: alerts exported", "Alerts Export", tickB1, click(results, &Page::ExportAlarmsButton)},
+        {"export manager: results and data exported", "Results and Sample data Export", tickB1,
+         click(results, &Page::ExportQueryButton)},
+        {"export manager: analysis data exported", "Analysis Reporting", tickB1,
+         click(results, &Page::ExportAnalysisButton)},
+        {"export manager: setpoint sensitivity exported", "Export Setpoint Sensitivity", tickB1,
+         click(results, &Page::Command12)},
         {"export manager: alerts exported, failing after the look-up", "Alerts Export",
-         afterLookUp(&ExportManagerPage::ExportAlarmsButton, {Answer::No})},
+         afterLookUp(&Page::ExportAlarmsButton, {Answer::No})},
         {"export manager: results exported, failing after the look-up", "Results data Export",
-         afterLookUp(&ExportManagerPage::ExportQueryButton, {Answer::No})},
+         afterLookUp(&Page::ExportQueryButton, {Answer::No})},
         {"export manager: results and data exported, failing after the look-up", "Results and Sample data Export",
-         afterLookUp(&ExportManagerPage::ExportQueryButton, {Answer::Yes})},
+         afterLookUp(&Page::ExportQueryButton, {Answer::Yes})},
         {"export manager: analysis data exported, failing after the look-up", "GetBaselineRunIDs()",
-         afterLookUp(&ExportManagerPage::ExportAnalysisButton, {})},
+         afterLookUp(&Page::ExportAnalysisButton, {})},
         {"export manager: setpoint sensitivity exported, failing after the look-up", "GetBaselineRunIDs()",
-         afterLookUp(&ExportManagerPage::Command12, {})},
+         afterLookUp(&Page::Command12, {})},
     };
 }
 
@@ -943,8 +865,14 @@ private slots:
         Sweep s;
         s.lossKnown = lossKnown;
         s.admin = &m_admin;
-        QVERIFY2(s.open(engine, m_postgresName), qPrintable(s.db.lastError().text));
-        r.run(s);
+        QVERIFY2(s.open(engine, m_postgresName), qPrintable(s.f.db.lastError().text));
+        s.loadLists();
+        if (r.prepare)
+            r.prepare(s);
+        if (r.act) {
+            s.lose();
+            r.act(s);
+        }
         QVERIFY2(s.lost, "the database did not fail under the window");
         QCOMPARE(s.strays, QStringList());
 
