@@ -7,15 +7,13 @@
 #include "platform/mouse_pointer.h"
 #include "reference_data/dialog_frame.h"
 
+#include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,33 +22,67 @@
 
 namespace vestra {
 
-namespace {
-
-// The rows as the grid shows them: numbers in their shortest form, time
-// steps in the program's 12-hour text form, every cell read-only.
-class LibraryModel : public QSqlQueryModel {
+// The rows as the grid shows them, read once: numbers in their shortest form,
+// time steps in the program's 12-hour text form, every cell read-only.
+class LibraryRows : public QAbstractTableModel {
 public:
-    LibraryModel(QList<int> dateTimeColumns, QObject* parent)
-        : QSqlQueryModel(parent), m_dateTimeColumns(std::move(dateTimeColumns))
+    LibraryRows(QList<int> dateTimeColumns, QObject* parent)
+        : QAbstractTableModel(parent), m_dateTimeColumns(std::move(dateTimeColumns))
     {}
+
+    // Takes every row of an executed query; false when the rows could not all
+    // be read (the grid then holds none, and q.lastError() says why).
+    bool read(Query& q)
+    {
+        QList<QStringList> rows;
+        while (q.next()) {
+            QStringList row;
+            for (int c = 0; c < q.columnCount(); ++c)
+                row << cellText(c, q.value(c));
+            rows << row;
+        }
+        beginResetModel();
+        m_columns = q.failed() ? 0 : q.columnCount();
+        m_rows = q.failed() ? QList<QStringList>() : rows;
+        endResetModel();
+        return !q.failed();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        const QVariant value = QSqlQueryModel::data(index, role);
-        if (role != Qt::DisplayRole || value.isNull())
-            return value;
-        if (m_dateTimeColumns.contains(index.column()))
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return m_rows.value(index.row()).value(index.column());
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+private:
+    QString cellText(int column, const QVariant& value) const
+    {
+        if (value.isNull())
+            return {};
+        if (m_dateTimeColumns.contains(column))
             return formatDate(dateTimeFromStored(value), DateMask::DateTimeAmPm);
         switch (value.metaType().id()) {
         case QMetaType::Double:
         case QMetaType::Float: return doubleText(value.toDouble());
-        default: return value;
+        default: return value.toString();
         }
     }
 
-private:
     QList<int> m_dateTimeColumns;
+    QList<QStringList> m_rows;
+    int m_columns = 0;
 };
+
+namespace {
 
 // The heading words, each at the start of its column (widths in characters),
 // a blank at least between two.
@@ -75,7 +107,7 @@ LibraryList::LibraryList(AppContext& ctx, const Layout& layout, QWidget* parent)
     Label20->setFont(fixedPitchFont());
     fpSpread = new QTableView(this);
     fpSpread->setObjectName(QStringLiteral("fpSpread"));
-    m_model = new LibraryModel(layout.dateTimeColumns, this);
+    m_model = new LibraryRows(layout.dateTimeColumns, this);
     CloseButton = makeButton(QStringLiteral("&Close"), this, QStringLiteral("CloseButton"));
     CloseButton->setAutoDefault(false);
 
@@ -107,16 +139,11 @@ void LibraryList::InitializeSpread()
     const QString title = QStringLiteral("Initialize Spread");
     if (!requireConnection(m_ctx, title))
         return;
-    QSqlQuery query(m_ctx.db().handle());
-    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.exec(m_layout.query)) {
-        const QSqlError e = query.lastError();
-        m_ctx.dialogs.info(e.databaseText().isEmpty() ? e.text() : e.databaseText(), title);
+    Query query(m_ctx.db());
+    if (!query.exec(m_layout.query) || !m_model->read(query)) {
+        m_ctx.dialogs.info(query.lastError().text, title);
         return;
     }
-    m_model->setQuery(std::move(query));
-    while (m_model->canFetchMore())
-        m_model->fetchMore();
     fpSpread->setModel(m_model);
     fitColumns();
     if (m_model->rowCount() == 0)

@@ -6,16 +6,17 @@
 
 class QLabel;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 
 namespace vestra {
 
 struct AppContext;
+class LibraryRows;
 
 // One read-only list of the library: a heading line naming the columns, the
 // grid of the query's rows, and "&Close". The query runs once, when the
-// window is built; the window writes nothing.
+// window is built, through the program's statement layer, so that a failure
+// shows the layer's text; the window writes nothing.
 class LibraryList : public QDialog {
     Q_OBJECT
 public:
@@ -41,7 +42,7 @@ private:
 
     AppContext& m_ctx;
     Layout m_layout;
-    QSqlQueryModel* m_model;
+    LibraryRows* m_model;
 };
 
 // "Event Profile Library".

@@ -14,9 +14,22 @@ bool MainWindowFixture::open(Engine engine)
     m_postgresMissing = engine == Engine::PostgreSQL && !postgresConfigured();
     if (m_postgresMissing || !openFixture(db, engine, *dir))
         return false;
+    buildWindow();
+    return true;
+}
+
+bool MainWindowFixture::open(const QString& name)
+{
+    if (!openNamed(db, name))
+        return false;
+    buildWindow();
+    return true;
+}
+
+void MainWindowFixture::buildWindow()
+{
     ctx.sharedConnection = &db;
     menu = createMainMenu(ctx);
-    return true;
 }
 
 QString MainWindowFixture::failure() const

@@ -26,9 +26,13 @@ struct MainWindowFixture {
     // Opens the database and builds the window; false with failure() set.
     // PostgreSQL needs the test server (scripts/test starts it).
     bool open(Engine engine);
+    // The same on the database a user would type `name` for, as it stands.
+    bool open(const QString& name);
     QString failure() const;
 
 private:
+    void buildWindow();
+
     bool m_postgresMissing = false;
 };
 
