@@ -477,6 +477,7 @@ void Database::close()
     if (QSqlDatabase::contains(m_name))
         handle().close();
     m_opened = m_ended = false;
+    m_lossCause.clear();
     m_tx = TxState::None;
 }
 
@@ -530,9 +531,18 @@ void Database::fail(const QSqlError& error)
     fail(e.number, e.text);
 }
 
+QString Database::lossCause() const
+{
+    if (!isLost())
+        return {};
+    return m_lossCause.isEmpty() ? kConnectionLostText : m_lossCause;
+}
+
 void Database::fail(const QString& number, const QString& text)
 {
     m_lastError = {number, text};
+    if (m_lossCause.isEmpty() && isLost())
+        m_lossCause = text;
     if (m_tx == TxState::Open) {
         rollback();
         m_tx = TxState::Aborted;

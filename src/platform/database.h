@@ -88,6 +88,9 @@ public:
     // Whether the server or the network ended the open connection: the server
     // said that it ends the session, or the driver found the connection broken.
     bool isLost() const;
+    // The text the first statement that met the loss failed with; empty while
+    // the connection is not lost.
+    QString lossCause() const;
     void close();
 
     Engine engine() const { return m_engine; }
@@ -148,6 +151,7 @@ private:
     Engine m_engine = Engine::SQLite;
     bool m_opened = false;
     bool m_ended = false; // the server said that it ends the session
+    QString m_lossCause;
     DbError m_lastError;
     int m_rowsAffected = 0;
     TxState m_tx = TxState::None;
