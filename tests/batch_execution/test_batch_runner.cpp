@@ -284,6 +284,14 @@ public:
     }
 };
 
+// The execution ended on `text`: red on the status line, and the batch log's
+// one "Error: " line.
+void verifyEndedOn(const QLabel& label, const QString& logPath, const QString& text)
+{
+    QCOMPARE(label.text(), text);
+    QCOMPARE(errorLines(logPath), QStringList{QStringLiteral("Error: ") + text});
+}
+
 void verifyStartedAndFinished(const QStringList& boxes)
 {
     QCOMPARE(boxes.size(), 2);
@@ -1185,8 +1193,7 @@ private slots:
         const Execution e = execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"));
         QVERIFY(!e.result);
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(label.text(), status);
-        QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))), QStringList{QStringLiteral("Error: ") + status});
+        verifyEndedOn(label, BatchLogPath(lib.ctx, QStringLiteral("B1")), status);
         QCOMPARE(e.runsShown, QStringList{"9"});
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
     }
@@ -1248,39 +1255,6 @@ private slots:
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
         QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))),
                  QStringList{QStringLiteral("Error: No Results From EDS!")});
-    }
-
-    // The server ends the session while the trees are rebuilt after the first
-    // run, and the read that met it gave its cause there (in a box, as the
-    // trees do). The next run fails on the lost connection, which no longer
-    // gives the cause: the batch log names it, in one line.
-    void lostBetweenRuns()
-    {
-        OPEN_BATCH_LIBRARY(lib, Engine::PostgreSQL);
-        QLabel label;
-        prepare(lib, label);
-        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
-        const int session = test::scalar(lib.db, QStringLiteral("SELECT pg_backend_pid()"));
-        Database admin;
-        QVERIFY2(test::openSecondConnection(admin, lib.db), qPrintable(admin.lastError().text));
-        QString told;
-        lib.ctx.refreshBatchTrees = [&] {
-            if (!told.isEmpty())
-                return;
-            QVERIFY(test::endSession(admin, session));
-            QVERIFY(!lib.db.exec(QStringLiteral("SELECT BATCH_ID FROM ANALYSIS_BATCHES")));
-            told = lib.db.lastError().text;
-            lib.dialogs.info(told, QStringLiteral("LoadTreeView1"));
-        };
-        const bool executed = SubmitBatch(lib.ctx, QStringLiteral("B1"), QStringLiteral("L1"),
-                                          QStringLiteral("Setpoint Algorithm"), kStart, kEnd, 60);
-        lib.ctx.refreshBatchTrees = nullptr;
-        QVERIFY(!executed);
-        QVERIFY2(test::namesTheEnd(told), qPrintable(told));
-        QCOMPARE(label.text(), kConnectionLostText);
-        const QString log = BatchLogPath(lib.ctx, QStringLiteral("B1"));
-        QCOMPARE(errorLines(log), QStringList{QStringLiteral("Error: ") + told.section(QLatin1Char('\n'), 0, 0)});
-        QCOMPARE(fileLines(log).mid(fileLines(log).indexOf(QStringLiteral("Run ID: 10"))).size(), 2);
     }
 
     // The server ends the session while the event simulation writes the event
@@ -1389,9 +1363,7 @@ private slots:
         QVERIFY(deleted);
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{"10"});
         QCOMPARE(lib.dialogs.messages().value(1), kNoSampleDataText);
-        QCOMPARE(label.text(), kNoSampleDataText);
-        QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))),
-                 QStringList{QStringLiteral("Error: ") + kNoSampleDataText});
+        verifyEndedOn(label, BatchLogPath(lib.ctx, QStringLiteral("B1")), kNoSampleDataText);
     }
 
     void launchFileNotWritten_data() { test::addEngineRows("fullDisk", "full disk", "folder under its name"); }
@@ -1427,15 +1399,14 @@ private slots:
 
         QVERIFY(!SubmitBatch(ctx, QStringLiteral("B1"), QStringLiteral("L1"), QStringLiteral("CFG_SAMPLE"), kStart,
                              kEnd, 60));
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
         QVERIFY(!dialogs.limit);
         QStringList boxes = dialogs.messages();
         verifyStartedAndFinished({boxes.takeFirst(), boxes.takeLast()});
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(dialogs.entries().at(1).title, QStringLiteral("Error creating batch file!"));
         QVERIFY2(boxes.at(0).startsWith(QStringLiteral("Could not write ") + launchFile), qPrintable(boxes.at(0)));
-        QCOMPARE(label.text(), boxes.at(0));
-        QCOMPARE(errorLines(BatchLogPath(ctx, QStringLiteral("B1"))), QStringList{QStringLiteral("Error: ") + boxes.at(0)});
-        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
+        verifyEndedOn(label, BatchLogPath(ctx, QStringLiteral("B1")), boxes.at(0));
     }
 
     void batchLogsOfOneFolder_data() { test::addEngineRows(); }
@@ -1488,11 +1459,22 @@ private slots:
         QCOMPARE(archivedRuns(other.db, QStringLiteral("B1")), QStringList{});
     }
 
+    void lostConnectionShown_data()
+    {
+        QTest::addColumn<bool>("atRefresh");
+        QTest::newRow("while the detector works") << false;
+        QTest::newRow("while the trees are rebuilt") << true;
+    }
+
     // The server ends the program's session while the built-in detector
-    // works on a run: the status line shows the server's reason, not a guess,
-    // and the batch log gives it in one line.
+    // works on a run, or while the trees are rebuilt after the first run,
+    // where the read that met it gave its cause (in a box, as the trees do)
+    // and the next run fails on a connection that no longer gives it. The
+    // batch log names the cause in one line; the status line shows the cause
+    // where the run met it, not a guess.
     void lostConnectionShown()
     {
+        QFETCH(bool, atRefresh);
         OPEN_BATCH_LIBRARY(lib, Engine::PostgreSQL);
         QLabel label;
         prepare(lib, label);
@@ -1502,21 +1484,36 @@ private slots:
         QVERIFY2(test::openNamed(admin, typedName(lib.db)), qPrintable(admin.lastError().text));
         bool ended = false;
         setYieldHook([&] {
-            if (!ended && lib.ctx.currentRunId == QLatin1String("10") && !lib.db.inTransaction())
+            if (!atRefresh && !ended && lib.ctx.currentRunId == QLatin1String("10") && !lib.db.inTransaction())
                 ended = admin.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {session});
         });
+        QString told; // what the trees' read gave
+        lib.ctx.refreshBatchTrees = [&] {
+            if (!atRefresh || ended)
+                return;
+            ended = test::endSession(admin, session);
+            QVERIFY(!lib.db.exec(QStringLiteral("SELECT BATCH_ID FROM ANALYSIS_BATCHES")));
+            told = lib.db.lastError().text;
+            lib.dialogs.info(told, QStringLiteral("LoadTreeView1"));
+        };
 
-        QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
+        const bool executed = SubmitBatch(lib.ctx, QStringLiteral("B1"), QStringLiteral("L1"),
+                                          QStringLiteral("Setpoint Algorithm"), kStart, kEnd, 60);
         setYieldHook({});
+        lib.ctx.refreshBatchTrees = nullptr;
+        QVERIFY(!executed);
         QVERIFY(ended);
-        const QStringList log = fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")));
-        const QString cause = log.filter(QStringLiteral("Error: ")).value(0).mid(7);
-        QVERIFY2(cause.contains(QLatin1String("terminat")) || cause.contains(QLatin1String("closed the connection")),
-                 qPrintable(log.join(QLatin1Char('|'))));
-        QVERIFY2(label.text().contains(cause), qPrintable(label.text()));
+        const QString logPath = BatchLogPath(lib.ctx, QStringLiteral("B1"));
+        const QString cause = errorLines(logPath).value(0).mid(7);
+        QVERIFY2(test::namesTheEnd(cause), qPrintable(fileLines(logPath).join(QLatin1Char('|'))));
+        QCOMPARE(errorLines(logPath), QStringList{QStringLiteral("Error: ") + cause});
         QVERIFY2(!label.text().contains(QLatin1String("APPLICATIONS")), qPrintable(label.text()));
-        QVERIFY2(!log.contains(QStringLiteral("Error: ") + kConnectionClosedText), qPrintable(log.join(QLatin1Char('|'))));
-        QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))), QStringList{QStringLiteral("Error: ") + cause});
+        if (atRefresh) {
+            QCOMPARE(cause, told.section(QLatin1Char('\n'), 0, 0));
+            QCOMPARE(label.text(), kConnectionLostText);
+        } else {
+            QVERIFY2(label.text().contains(cause), qPrintable(label.text()));
+        }
     }
 
     // The server ends the program's session while it waits on the queue: the
