@@ -81,9 +81,9 @@ bool PostBaselineDataByDateRange(AppContext& ctx, const QString& batchId, const 
                                  const SampleRoutineOptions& options = {});
 
 // How the postings and the event simulation report a failure: interactive, a
-// box with boxText titled title (ShowRunFailureBox); in batch mode statusText on the status line
-// ("BAD") and logText appended to the batch log of batchId. With failureText
-// given, only boxText is written there.
+// box with boxText titled title (ShowRunFailureBox); in batch mode statusText
+// on the status line ("BAD") and logText appended to the batch log of batchId.
+// With failureText given, only boxText is written there.
 void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive, const QString& title,
                       const QString& boxText, const QString& statusText, const QString& logText,
                       QString* failureText = nullptr);

@@ -51,8 +51,8 @@ void ShowExecutionRefused(AppContext& ctx, const QString& batchId, const QString
 // (boxes, status line, batch log) and gives false; one that ends the execution
 // stands red on the status line, also when it was told in a box, and reaches
 // the batch log once as "Error: " and that text (after a lost connection: one
-// line that names the loss's cause). ctx.batchExecuting is set while it runs; ctx.abortFlag ends it at the
-// next run start or reply poll.
+// line that names the loss's cause). ctx.batchExecuting is set while it runs;
+// ctx.abortFlag ends it at the next run start or reply poll.
 // Runs under `execution`, which the caller took with TakeExecution before it
 // touched anything the execution owns (its batch log) and holds until it has
 // finished with them.
