@@ -6,10 +6,11 @@
 // Executes the batch as "&Execute Batch" does, every box answered with its
 // first button, the batch log and the program's files in <folder>. Writes
 // "run <run id>" on a line of its own as each run starts, and "finished" or
-// "aborted" at the end. An EDS tool it starts gets <database> and <user> in
-// its environment. <database> is the name as typed in the connection dialog;
-// the password comes from the environment variable VESTRA_DB_PASSWORD, never
-// from the command line.
+// "aborted" at the end; after "aborted" the status line's red text, if any
+// (why the batch was refused or failed), goes to standard error. An EDS tool
+// it starts gets <database> and <user> in its environment. <database> is the
+// name as typed in the connection dialog; the password comes from the
+// environment variable VESTRA_DB_PASSWORD, never from the command line.
 // Exit codes: 0 finished, 1 wrong arguments, 2 database failure, 4 aborted.
 
 #include "batch_execution/batch_runner.h"
@@ -49,5 +50,7 @@ int main(int argc, char** argv)
     const bool finished = SubmitBatch(ctx, batch->batchId, batch->locationId, batch->configurationId, batch->start,
                                       batch->end, batch->pollingRate, hooks);
     out << (finished ? "finished" : "aborted") << Qt::endl;
+    if (!finished && !ctx.statusHeldText.isEmpty())
+        QTextStream(stderr) << ctx.statusHeldText << "\n";
     return finished ? 0 : 4;
 }

@@ -533,11 +533,18 @@ void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive,
         return;
     }
     if (interactive) {
-        ctx.dialogs.info(boxText, title);
+        ShowRunFailureBox(ctx, boxText, title, statusText);
         return;
     }
     ShowSystemMessage(ctx, statusText, QStringLiteral("BAD"));
     WriteLogFile(ctx.dialogs, logText, 3, BatchLogPath(ctx, batchId));
+}
+
+void ShowRunFailureBox(AppContext& ctx, const QString& boxText, const QString& title, const QString& statusText)
+{
+    if (ctx.batchExecuting && ctx.statusBadTexts == ctx.statusBadTextsAtStep)
+        ShowSystemMessage(ctx, statusText.isEmpty() ? boxText : statusText, QStringLiteral("BAD"));
+    ctx.dialogs.info(boxText, title);
 }
 
 std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString& locationId,
@@ -550,7 +557,7 @@ std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString&
         else if (ctx.runFailureSink)
             ctx.runFailureSink(text);
         else
-            ctx.dialogs.info(text, kFindTitle);
+            ShowRunFailureBox(ctx, text, kFindTitle);
         return std::nullopt;
     };
     if (!ctx.hasConnection())

@@ -81,12 +81,19 @@ bool PostBaselineDataByDateRange(AppContext& ctx, const QString& batchId, const 
                                  const SampleRoutineOptions& options = {});
 
 // How the postings and the event simulation report a failure: interactive, a
-// box with boxText titled title; in batch mode statusText on the status line
-// ("BAD") and logText appended to the batch log of batchId. With failureText
-// given, only boxText is written there.
+// box with boxText titled title (ShowRunFailureBox); in batch mode statusText
+// on the status line ("BAD") and logText appended to the batch log of batchId.
+// With failureText given, only boxText is written there.
 void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive, const QString& title,
                       const QString& boxText, const QString& statusText, const QString& logText,
                       QString* failureText = nullptr);
+
+// A failure that ends a run, told in a box titled `title`. While a batch
+// executes it also goes red on the status line (statusText, else the box's
+// text), unless the step under way has shown its cause there already: the
+// runner writes the red text of the step that ended the run to the batch log.
+void ShowRunFailureBox(AppContext& ctx, const QString& boxText, const QString& title,
+                       const QString& statusText = {});
 
 // The batch log of a batch: "Batch-" + batch id + ".txt" in the program folder.
 QString BatchLogPath(const AppContext& ctx, const QString& batchId);

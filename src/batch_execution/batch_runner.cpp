@@ -13,6 +13,7 @@
 #include "platform/event_yield.h"
 #include "platform/job_guard.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
@@ -50,27 +51,29 @@ public:
     }
 
     bool run();
-    void logFailure(const DbError& failure);
+    void logFailure();
     void endTool();
 
 private:
     QString logPath() const { return BatchLogPath(m_ctx, m_batch.batchId); }
     void log(const QString& line) { WriteLogFile(m_ctx.dialogs, line, 3, logPath()); }
     void markStep();
+    QString loggedSinceStep() const;
     void logErrorOnce(const QString& error);
-    // A box of the runner's own, then the same text in the batch log.
+    // A refusal of the runner's own: its box (red on the status line as
+    // well), then its line in the batch log.
     bool refused(const QString& box, const QString& title, const QString& logLine)
     {
-        m_ctx.dialogs.info(box, title);
+        ShowRunFailureBox(m_ctx, box, title);
         if (!logLine.isEmpty())
             log(logLine);
         return false;
     }
-    // A database failure: red on the status line and in the batch log.
+    // A database failure: red on the status line, from where logFailure
+    // writes it to the batch log.
     bool trapped(const QString& error)
     {
         ShowSystemMessage(m_ctx, error, kBad);
-        log(QStringLiteral("Error: ") + error);
         return false;
     }
 
@@ -91,15 +94,14 @@ private:
     bool m_builtIn;
     const SubmitBatchHooks& m_hooks;
     bool m_toolShutDown = false;
-    // Where the step under way (the set-up, then each run) began: the status
-    // line's count of red texts and the batch log's size.
-    quint64 m_badTextsAtStep = 0;
+    // The batch log's size where the step under way (the set-up, then each
+    // run) began; the status line's count of red texts there is in ctx.
     qint64 m_logSizeAtStep = 0;
 };
 
 void Runner::markStep()
 {
-    m_badTextsAtStep = m_ctx.statusBadTexts;
+    m_ctx.statusBadTextsAtStep = m_ctx.statusBadTexts;
     m_logSizeAtStep = QFileInfo(logPath()).size();
 }
 
@@ -299,29 +301,44 @@ bool Runner::runAll(const QList<BatchRun>& runs)
     return stopTool();
 }
 
-// "Error: " + the error, unless the step under way logged it already, with or
-// without the prefix (the posting's "No sample data ..." line is its own).
-void Runner::logErrorOnce(const QString& error)
+QString Runner::loggedSinceStep() const
 {
     QFile file(logPath());
-    QStringList written;
-    if (file.open(QIODevice::ReadOnly) && file.seek(m_logSizeAtStep))
-        written = QString::fromLocal8Bit(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(m_logSizeAtStep))
+        return {};
+    return QString::fromLocal8Bit(file.readAll());
+}
+
+// "Error: " + the error, unless the step under way logged it already, with or
+// without the prefix (the posting's "No sample data ..." line is its own), as
+// an entry of its own (of one line or several).
+void Runner::logErrorOnce(const QString& error)
+{
+    const QString written = QStringLiteral("\r\n") + loggedSinceStep();
     const QString line = QStringLiteral("Error: ") + error;
-    if (!written.contains(line) && !written.contains(error))
+    if (!written.contains(QStringLiteral("\r\n") + LogFileEntry(line))
+        && !written.contains(QStringLiteral("\r\n") + LogFileEntry(error)))
         log(line);
 }
 
 // The batch log of a failed execution says why it ended, as the status line
-// does: the red text the failing step showed there (most steps that wait on
-// the tool, the detector and the tool's start write only the status line),
-// and a connection that went away, which fails whichever step met it.
-void Runner::logFailure(const DbError& failure)
+// does: the red text that the failing step showed there (most steps that wait
+// on the tool, the detector, the tool's start and the failures told in a box
+// write only the status line), once. A lost connection fails whichever step
+// met it, and only the first statement that met it gave its cause: one line
+// names that cause, the step's red text when it holds the cause.
+void Runner::logFailure()
 {
-    if (m_ctx.statusHold && m_ctx.statusBadTexts != m_badTextsAtStep)
-        logErrorOnce(m_ctx.statusHeldText);
-    if (!m_db.exec(QStringLiteral("SELECT 1")))
-        logErrorOnce(failure.isError() ? failure.text : m_db.lastError().text);
+    const bool held = m_ctx.statusHold && m_ctx.statusBadTexts != m_ctx.statusBadTextsAtStep;
+    const QString cause = m_db.isLost() ? m_db.lossCause() : QString();
+    if (cause.isEmpty()) {
+        if (held)
+            logErrorOnce(m_ctx.statusHeldText);
+        return;
+    }
+    if (loggedSinceStep().contains(LogFileEntry(cause).chopped(2)))
+        return;
+    logErrorOnce(held && m_ctx.statusHeldText.contains(cause) ? m_ctx.statusHeldText : cause);
 }
 
 bool Runner::run()
@@ -350,13 +367,25 @@ bool Runner::run()
 
 } // namespace
 
-std::optional<HeldJob> TakeExecution(AppContext& ctx, QString& refusal)
+std::optional<HeldExecution> TakeExecution(AppContext& ctx, QString& refusal)
 {
     if (!ctx.hasConnection()) {
         refusal = kConnectionClosedText;
         return std::nullopt;
     }
-    return takeJob(ctx.db(), QStringLiteral("A batch execution"), DatabaseLockKind::Execution, refusal);
+    std::optional<HeldJob> job =
+        takeJob(ctx.db(), QStringLiteral("A batch execution"), DatabaseLockKind::Execution, refusal);
+    if (!job)
+        return std::nullopt;
+    // The database's lock does not reach a program on another database that
+    // keeps its batch logs in the same folder.
+    auto batchLogs = std::make_unique<FileLock>(QDir(ctx.programFolder).filePath(QStringLiteral("batch-logs.lock")));
+    if (!batchLogs->isHeld()) {
+        refusal = batchLogs->error().isEmpty() ? lockRefusal(kBatchLogsBusyText, batchLogs->holder())
+                                               : batchLogs->error();
+        return std::nullopt;
+    }
+    return HeldExecution{std::move(*job), std::move(batchLogs)};
 }
 
 void ShowExecutionRefused(AppContext& ctx, const QString& batchId, const QString& refusal)
@@ -366,7 +395,7 @@ void ShowExecutionRefused(AppContext& ctx, const QString& batchId, const QString
     ctx.dialogs.info(text, kSubmitBatchTitle);
 }
 
-bool SubmitBatch(AppContext& ctx, const HeldJob&, const QString& batchId, const QString& locationId,
+bool SubmitBatch(AppContext& ctx, const HeldExecution&, const QString& batchId, const QString& locationId,
                  const QString& configurationId, const QDateTime& start, const QDateTime& end, qint16 pollingRate,
                  const SubmitBatchHooks& hooks)
 {
@@ -376,12 +405,11 @@ bool SubmitBatch(AppContext& ctx, const HeldJob&, const QString& batchId, const 
         ctx.currentBatchId = batchId;
         Runner runner(ctx, batchId, locationId, configurationId, start, end, pollingRate, hooks);
         result = runner.run();
-        const DbError failure = ctx.db().lastError();
         // Whatever a failing step began must not hold the shared connection.
         if (ctx.db().inTransaction() || ctx.db().transactionAborted())
             ctx.db().rollback();
         if (!result && !ctx.abortFlag)
-            runner.logFailure(failure);
+            runner.logFailure();
         runner.endTool();
         ctx.batchExecuting = false;
     }
@@ -396,7 +424,7 @@ bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locatio
 {
     // Refused before it starts: nothing ran, so there is no "finished".
     QString refusal;
-    const std::optional<HeldJob> execution = TakeExecution(ctx, refusal);
+    const std::optional<HeldExecution> execution = TakeExecution(ctx, refusal);
     if (!execution) {
         if (hooks.switchButtonsBack)
             hooks.switchButtonsBack();

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vestra {
@@ -20,11 +21,21 @@ struct SubmitBatchHooks {
     std::function<void()> switchButtonsBack;
 };
 
-// What an execution holds while it runs: the guard of the shared connection
-// and the database's execution lock. Empty when refused (no connection,
-// another job of this program, an execution elsewhere on the database), with
-// `refusal` saying why.
-std::optional<HeldJob> TakeExecution(AppContext& ctx, QString& refusal);
+inline const QString kBatchLogsBusyText = QStringLiteral(
+    "Another batch execution from this program folder is running.  Try again when it has finished.");
+
+// What an execution holds while it runs: the guard of the shared connection,
+// the database's execution lock, and the batch logs of its program folder,
+// which programs on other databases may share.
+struct HeldExecution {
+    HeldJob job;
+    std::unique_ptr<FileLock> batchLogs;
+};
+
+// Takes what an execution holds. Empty when refused (no connection, another
+// job of this program, an execution elsewhere on the database or from the
+// same program folder), with `refusal` saying why.
+std::optional<HeldExecution> TakeExecution(AppContext& ctx, QString& refusal);
 
 // Says that the batch was not executed and why: in a box titled "Submit
 // Batch", and red on the status line, where it stands.
@@ -37,14 +48,15 @@ void ShowExecutionRefused(AppContext& ctx, const QString& batchId, const QString
 // `end` are the batch's START_DATE and END_DATE; a polling rate of 0 posts the
 // baseline as stored. Returns true when every run was processed and, for an
 // EDS tool, STOP and SHUTDOWN were answered. Every failure is reported inside
-// (boxes, status line, batch log; a failure that ends the execution reaches
-// the batch log as "Error: " and the text the status line shows) and gives
-// false. ctx.batchExecuting is set while it runs; ctx.abortFlag ends it at the
-// next run start or reply poll.
+// (boxes, status line, batch log) and gives false; one that ends the execution
+// stands red on the status line, also when it was told in a box, and reaches
+// the batch log once as "Error: " and that text (after a lost connection: one
+// line that names the loss's cause). ctx.batchExecuting is set while it runs;
+// ctx.abortFlag ends it at the next run start or reply poll.
 // Runs under `execution`, which the caller took with TakeExecution before it
 // touched anything the execution owns (its batch log) and holds until it has
 // finished with them.
-bool SubmitBatch(AppContext& ctx, const HeldJob& execution, const QString& batchId, const QString& locationId,
+bool SubmitBatch(AppContext& ctx, const HeldExecution& execution, const QString& batchId, const QString& locationId,
                  const QString& configurationId, const QDateTime& start, const QDateTime& end, qint16 pollingRate,
                  const SubmitBatchHooks& hooks = {});
 

@@ -1,5 +1,6 @@
 #include "batch_execution/eds_launch.h"
 
+#include "batch_execution/baseline_posting.h"
 #include "batch_execution/log_file.h"
 #include "batch_execution/status_line.h"
 #include "foundation/app_context.h"
@@ -75,7 +76,7 @@ bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& confi
     const auto refused = [&](const QString& text) {
         if (!file.commit())
             return failed(file.errorString());
-        ctx.dialogs.info(text, kDataReadErrorTitle);
+        ShowRunFailureBox(ctx, text, kDataReadErrorTitle);
         return false;
     };
     if (!file.open(path))
@@ -115,7 +116,7 @@ bool CreateLaunchFile(AppContext& ctx, const QString& path)
     WholeFile file;
     if (!file.open(path) || !writeLine(file, QStringLiteral("cd ") + shellQuoted(ctx.currentEdsProgramFolder), "\n")
         || !writeLine(file, shellQuoted(QStringLiteral("./") + ctx.currentEdsProgramFile), "\n") || !file.commit()) {
-        ctx.dialogs.info(file.errorString(), QStringLiteral("Error creating batch file!"));
+        ShowRunFailureBox(ctx, file.errorString(), QStringLiteral("Error creating batch file!"));
         return false;
     }
     yieldEvents();

@@ -14,14 +14,16 @@ struct AppContext;
 // with the data folder, "PollingInterval," with the interval, "EDS-Name," with
 // the tool's id, then one "name,value" line per variable of the configuration
 // (CR LF line ends, no quoting). Creates the data folder when missing. Refuses
-// with a box titled "Data Read Error!" a configuration without variables and a
-// tool whose program is not defined or is not an executable file in its
-// program folder; the lines written so far stay. True when the whole file was
-// written.
+// with a box titled "Data Read Error!" (ShowRunFailureBox) a configuration
+// without variables and a tool whose program is not defined or is not an
+// executable file in its program folder; the lines written so far stay. Other
+// failures go red on the status line. True when the whole file was written.
 bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& configurationId, qint16 pollingInterval);
 
 // Writes the launch file at `path` anew: a record of how the tool is started
-// (change to its program folder, run its program file) in shell form.
+// (change to its program folder, run its program file) in shell form. A file
+// that cannot be written is told in a box titled "Error creating batch file!"
+// (ShowRunFailureBox).
 bool CreateLaunchFile(AppContext& ctx, const QString& path);
 
 // When the launch file exists, starts the tool's program file from its

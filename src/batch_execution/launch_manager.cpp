@@ -159,7 +159,7 @@ void LaunchManagerHandlers::SubmitButton_Click()
         const std::optional<bool> runsLeft =
             m_ctx.hasConnection() ? BatchHasRunsToExecute(m_ctx.db(), batchId) : std::optional<bool>(false);
         if (!runsLeft)
-            m_ctx.dialogs.info(m_ctx.db().lastError().text, kSubmitBatchTitle);
+            refuse(m_ctx.db().lastError().text, kSubmitBatchTitle);
         else if (!*runsLeft)
             m_ctx.dialogs.info(refusal, kSubmitBatchTitle);
         else
@@ -181,20 +181,18 @@ void LaunchManagerHandlers::executeBatch(const QString& nodeText)
     QString error;
     std::optional<BatchToSubmit> batch = ReadBatchToSubmit(m_ctx.db(), nodeText, error);
     if (!error.isEmpty()) {
-        ResetMousePointer();
-        dialogs.info(error, kSubmitBatchTitle);
+        refuse(error, kSubmitBatchTitle);
         return;
     }
     if (!batch) {
-        ResetMousePointer();
-        dialogs.info(QStringLiteral("Select a Batch"), QStringLiteral("Batch ID Required"));
+        refuse(QStringLiteral("Select a Batch"), QStringLiteral("Batch ID Required"));
         return;
     }
     // The batch log belongs to the execution that holds these: one refused
     // here leaves it alone. Held to the end of the command: the deletion
-    // offered after a failure and the log's last line are this execution's too.
+    // offered after a failure and the log's last lines are this execution's too.
     QString refusal;
-    const std::optional<HeldJob> execution = TakeExecution(m_ctx, refusal);
+    const std::optional<HeldExecution> execution = TakeExecution(m_ctx, refusal);
     if (!execution) {
         ResetMousePointer();
         ShowExecutionRefused(m_ctx, batch->batchId, refusal);
@@ -224,6 +222,9 @@ void LaunchManagerHandlers::executeBatch(const QString& nodeText)
     // whatever way it ended.
     m_page.SubmitButton->setEnabled(true);
     m_page.AbortBatchButton->setEnabled(false);
+    // "Completed" alone would read as a finished batch.
+    if (!executed)
+        WriteLogFile(dialogs, QStringLiteral("Aborted: ") + nowText(), 3, logPath);
 
     if (!showBatchResult(executed, batch->batchId))
         return;
@@ -256,6 +257,13 @@ bool LaunchManagerHandlers::showBatchResult(bool executed, const QString& batchI
     }
     refreshTrees();
     return true;
+}
+
+void LaunchManagerHandlers::refuse(const QString& text, const QString& title)
+{
+    ResetMousePointer();
+    ShowSystemMessage(m_ctx, text, QStringLiteral("BAD"));
+    m_ctx.dialogs.info(text, title);
 }
 
 void LaunchManagerHandlers::refreshTrees()

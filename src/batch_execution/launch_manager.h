@@ -1,7 +1,6 @@
 #pragma once
 
 #include "batch_execution/batch_info.h"
-#include "platform/job_guard.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -13,6 +12,7 @@
 namespace vestra {
 
 struct AppContext;
+struct HeldExecution;
 class Database;
 class LaunchManagerPage;
 class MainMenu;
@@ -93,6 +93,9 @@ private:
     bool executing() const;
     void executeBatch(const QString& nodeText);
     bool showBatchResult(bool executed, const QString& batchId);
+    // A refusal once the execution was asked for: its box, and red on the
+    // status line in place of "Submitting Batch for Analysis...".
+    void refuse(const QString& text, const QString& title);
     // RefreshBatchTrees, then the root selected, as after an execution.
     void refreshTrees();
 
@@ -102,7 +105,7 @@ private:
     // that a click let through by one of its yields starts nothing.
     bool m_submitting = false;
     // What the executing batch runs under while submitBatch runs.
-    const HeldJob* m_execution = nullptr;
+    const HeldExecution* m_execution = nullptr;
 };
 
 // Attaches the handlers to the Launch Manager page.

@@ -21,7 +21,7 @@ QString failed(Dialogs& dialogs, const QString& error)
 
 bool appendLine(QFile& file, const QString& text)
 {
-    const QByteArray line = text.toLocal8Bit() + QByteArrayLiteral("\r\n");
+    const QByteArray line = LogFileEntry(text).toLocal8Bit();
     return file.write(line) == line.size() && file.flush();
 }
 
@@ -54,6 +54,14 @@ QString WriteLogFile(Dialogs& dialogs, const QString& text, qint16 mode, const Q
         return path;
     default: return {};
     }
+}
+
+QString LogFileEntry(const QString& text)
+{
+    QString entry = text;
+    entry.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    entry.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return entry + QStringLiteral("\r\n");
 }
 
 QString BatchLogPath(const QString& programFolder, const QString& batchId)

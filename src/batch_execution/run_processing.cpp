@@ -33,6 +33,14 @@ bool runFailed(AppContext& ctx, const BatchExecution& batch, const QString& erro
     return false;
 }
 
+// A step's own failure text for the status line, with the cause after it
+// when the connection was lost: later statements no longer give the cause.
+QString withLossCause(Database& db, const QString& text)
+{
+    const QString cause = db.isLost() ? db.lossCause() : QString();
+    return cause.isEmpty() ? text : text + QStringLiteral("  ") + cause;
+}
+
 bool postBaseline(AppContext& ctx, BatchExecution& batch)
 {
     if (batch.pollingRate == 0)
@@ -302,12 +310,15 @@ bool ProcessRun(AppContext& ctx, BatchExecution& batch, const BatchRun& run)
         ShowSystemMessage(ctx, QStringLiteral("Analyzing Run Data"), kNormal);
         if (!PostEventData(ctx, batch.batchId, run.runId, batch.locationId, run.eventStart, run.patternId,
                            run.contaminantId, run.concentration, QStringLiteral("0"), false)) {
-            ShowSystemMessage(ctx, QStringLiteral("Error occurred while simulating events in the baseline data."), kBad);
+            ShowSystemMessage(
+                ctx, withLossCause(db, QStringLiteral("Error occurred while simulating events in the baseline data.")),
+                kBad);
             return false;
         }
         if (!ScreenEventData(ctx, windowStart, windowEnd)) {
-            ShowSystemMessage(ctx, QStringLiteral("Error occurred while attempting to determine event start and end "
-                                                  "timesteps."),
+            ShowSystemMessage(ctx,
+                              withLossCause(db, QStringLiteral("Error occurred while attempting to determine event "
+                                                               "start and end timesteps.")),
                               kBad);
             return false;
         }

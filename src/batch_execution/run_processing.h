@@ -51,8 +51,9 @@ struct BatchRun {
 // (START and the tool's launch for the first run of an execution, RESTART
 // after), or by the built-in method of the batch's configuration; the results
 // are archived. True when the run was analysed. Failures are shown on the
-// status line and in the batch log; whatever the run began in the database is
-// rolled back.
+// status line and in the batch log (the event simulation's and the screening
+// window's over a lost connection as the step's text, then the loss's cause);
+// whatever the run began in the database is rolled back.
 bool ProcessRun(AppContext& ctx, BatchExecution& batch, const BatchRun& run);
 
 } // namespace vestra

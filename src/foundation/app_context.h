@@ -47,9 +47,11 @@ struct AppContext {
     bool statusHold = false;
     // The red text that holds it (empty while none does), and how many red
     // texts it has been given: an execution tells from them whether the step
-    // that failed said why.
+    // that failed said why. The count where the execution's step under way
+    // (its set-up, then each run) began.
     QString statusHeldText;
     quint64 statusBadTexts = 0;
+    quint64 statusBadTextsAtStep = 0;
 
     // Set while a batch executes: nothing else may start an execution or
     // change the samples the execution works on.

@@ -273,11 +273,15 @@ tool.</li>
 <li>When the tool has processed the last time step of a run, its detections are archived and the
 batch tree marks the run as completed.</li>
 <li>Progress goes to the status line and to the batch log, a text file
-<tt>Batch-&lt;batch id&gt;.txt</tt> in the program folder.</li>
+<tt>Batch-&lt;batch id&gt;.txt</tt> in the program folder. A failure that ends the batch stands
+in red on the status line, also when a box told it, and in the batch log after <i>Error:</i>.</li>
 </ol>
 <p>After the last run VESTRA stops the tool and reports <i>Batch Processing Completed</i>. After an
-abort or a failure it reports <i>Batch Processing Aborted</i> and offers to delete the results
-archived for the batch.</p>
+abort or a failure it reports <i>Batch Processing Aborted</i>, writes <i>Aborted:</i> and the time
+to the batch log, and offers to delete the results archived for the batch.</p>
+<p>One batch executes at a time on a database, and one at a time from a program folder (programs
+connected to other databases may keep their batch logs in the same folder): a second execution is
+refused, saying why, until the first has finished.</p>
 )") + importFormatsHtml() + QStringLiteral("</body></html>\n");
 }
 

@@ -84,12 +84,17 @@ MainMenu::MainMenu(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     keyboardNavigation = new KeyboardNavigation(*this);
 
     // Routines without a window rebuild the trees through the context; a
-    // closed window that is not yet deleted does nothing.
+    // closed window that is not yet deleted does nothing. A lost connection
+    // is told once, by the first read that meets it: not again by the second
+    // tree, nor by a refresh that follows (after the last run of an execution,
+    // the Execute command's own).
     ctx.refreshBatchTrees = [self = QPointer<MainMenu>(this)] {
-        if (!self)
+        const auto lost = [&] { return self->m_ctx.hasConnection() && self->m_ctx.db().isLost(); };
+        if (!self || lost())
             return;
         self->LoadTreeView1();
-        self->LoadTreeView2();
+        if (!lost())
+            self->LoadTreeView2();
     };
 }
 

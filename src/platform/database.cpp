@@ -653,6 +653,13 @@ void Database::fail(const QSqlError& error)
     fail(e.number, e.text);
 }
 
+QString Database::lossCause() const
+{
+    if (!m_lossCause.isEmpty() || !isLost())
+        return m_lossCause;
+    return kConnectionLostText;
+}
+
 void Database::fail(const QString& number, const QString& text)
 {
     m_lastError = {number, text};

@@ -94,8 +94,9 @@ public:
     // The text with which the first statement that met the lost connection
     // failed: the server's reason when it gave one, else the driver's account
     // of the break. Empty while the connection is not lost. Every later
-    // statement fails with kConnectionLostText.
-    QString lossCause() const { return m_lossCause; }
+    // statement fails with kConnectionLostText (which this gives too while no
+    // statement has met the loss yet).
+    QString lossCause() const;
     void close();
 
     Engine engine() const { return m_engine; }

@@ -3,8 +3,11 @@
 
 #include "batch_execution/baseline_posting.h"
 #include "batch_execution/batch_runner.h"
+#include "batch_execution/eds_launch.h"
 #include "batch_execution/eds_messages.h"
+#include "batch_execution/log_file.h"
 #include "batch_execution/run_processing.h"
+#include "batch_execution/status_line.h"
 #include "foundation/oracle_connect.h"
 #include "foundation/settings.h"
 #include "platform/database_lock.h"
@@ -15,6 +18,7 @@
 #include "support/batch_fixture.h"
 #include "support/lock_holder.h"
 #include "support/processes.h"
+#include "support/write_limit.h"
 #include "wait_seams.h"
 
 #include <QDir>
@@ -25,6 +29,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <optional>
+#include <tuple>
 
 using namespace vestra;
 
@@ -264,6 +270,26 @@ QStringList archivedResults(Database& db, const QString& batchId)
                                    "FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = ? ORDER BY ")
                         + toNumberSql(QStringLiteral("RUN_ID")) + QStringLiteral(", TIME_STEP"),
                     {batchId});
+}
+
+// Boxes as recorded; the first box shown while a limit is set ends it, so that
+// a full disk lasts from the moment a test sets it to the failure it causes.
+class DiskFreeingDialogs : public RecordingDialogs {
+public:
+    std::optional<test::WriteLimit> limit;
+    Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title = {}) override
+    {
+        limit.reset();
+        return RecordingDialogs::message(text, buttons, icon, title);
+    }
+};
+
+// The execution ended on `text`: red on the status line, and the batch log's
+// one "Error: " line.
+void verifyEndedOn(const QLabel& label, const QString& logPath, const QString& text)
+{
+    QCOMPARE(label.text(), text);
+    QCOMPARE(errorLines(logPath), QStringList{QStringLiteral("Error: ") + text});
 }
 
 void verifyStartedAndFinished(const QStringList& boxes)
@@ -864,7 +890,9 @@ private slots:
     }
 
     // Refusals before any run reaches a tool: the boxes between "started at"
-    // and "finished at", and the batch log.
+    // and "finished at", the batch log, and the refusal red on the status line
+    // (the cause, when a box of the configuration file gave it) and in the
+    // batch log after "Error: ", unless the log's own line says it already.
     void refused_data()
     {
         QTest::addColumn<QString>("configuration");
@@ -872,26 +900,33 @@ private slots:
         QTest::addColumn<bool>("withRuns");
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<QString>("logLine");
-        QTest::newRow("no baseline data")
-            << "Setpoint Algorithm" << "L2" << true
-            << QStringList{"Baseline data unavailable for this location and date range!"}
-            << "Baseline data unavailable for this location and date range!";
-        QTest::newRow("no runs") << "Setpoint Algorithm" << "L1" << false
-                                 << QStringList{"You have selected a Run or Run Parameter.  You must select a Batch ID."}
-                                 << "";
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("errors"); // the log's "Error: " lines
+        const QString unavailable = "Baseline data unavailable for this location and date range!";
+        QTest::newRow("no baseline data") << "Setpoint Algorithm" << "L2" << true << QStringList{unavailable}
+                                          << unavailable << unavailable << QStringList{};
+        const QString noRuns = "You have selected a Run or Run Parameter.  You must select a Batch ID.";
+        QTest::newRow("no runs") << "Setpoint Algorithm" << "L1" << false << QStringList{noRuns} << "" << noRuns
+                                 << QStringList{"Error: " + noRuns};
         QTest::newRow("configuration without variables")
             << "NOCFG" << "L1" << true << QStringList{"Unable to locate Configuration."}
-            << "Unable to locate Configuration!";
+            << "Unable to locate Configuration!" << "Unable to locate Configuration."
+            << QStringList{"Error: Unable to locate Configuration."};
         QTest::newRow("built-in name in another case is a tool's")
             << "setpoint algorithm" << "L1" << true << QStringList{"Unable to locate Configuration."}
-            << "Unable to locate Configuration!";
+            << "Unable to locate Configuration!" << "Unable to locate Configuration."
+            << QStringList{"Error: Unable to locate Configuration."};
         QTest::newRow("tool without properties")
             << "CFG1" << "L1" << true << QStringList{"Unable to determine EDS from Configuration ID."}
-            << "Unable to determine EDS from Configuration ID!";
-        QTest::newRow("program outside its folder")
-            << "CFG3" << "L1" << true
-            << QStringList{"EDS application directory or executable does not exist.", "Error creating configuration file."}
-            << "Error creating configuration file!";
+            << "Unable to determine EDS from Configuration ID!" << "Unable to determine EDS from Configuration ID."
+            << QStringList{"Error: Unable to determine EDS from Configuration ID."};
+        for (const auto& [row, configuration, box] :
+             {std::tuple{"program outside its folder", "CFG3", "EDS application directory or executable does not exist."},
+              std::tuple{"program not defined", "CFG4", "EDS application directory or filename not defined."}})
+            QTest::newRow(row) << configuration << "L1" << true
+                               << QStringList{box, "Error creating configuration file."}
+                               << "Error creating configuration file!" << box
+                               << QStringList{QStringLiteral("Error: ") + box};
     }
 
     void refused()
@@ -901,15 +936,22 @@ private slots:
         QFETCH(bool, withRuns);
         QFETCH(QStringList, boxes);
         QFETCH(QString, logLine);
+        QFETCH(QString, status);
+        QFETCH(QStringList, errors);
         OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
-        QLabel status;
-        prepare(lib, status);
-        QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Applications VALUES ('EDS3', 'Tool Three')")));
-        for (const QString& p : {QStringLiteral("APPDIRECTORY|") + lib.dir->path(), QStringLiteral("APPFILENAME|../x"),
-                                 QStringLiteral("DATADIRECTORY|") + lib.dir->filePath(QStringLiteral("data"))})
-            QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Application_Properties VALUES ('EDS3', ?, ?)"),
-                                {p.section(QLatin1Char('|'), 0, 0), p.section(QLatin1Char('|'), 1)}));
+        QLabel label;
+        prepare(lib, label);
+        // EDS3's program lies outside its folder; EDS4 has none.
+        for (const char* tool : {"EDS3", "EDS4"}) {
+            QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Applications VALUES (?, 'Tool')"), {tool}));
+            for (const QString& p : {QStringLiteral("APPDIRECTORY|") + lib.dir->path(),
+                                     QStringLiteral("DATADIRECTORY|") + lib.dir->filePath(QStringLiteral("data"))})
+                QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Application_Properties VALUES (?, ?, ?)"),
+                                    {tool, p.section(QLatin1Char('|'), 0, 0), p.section(QLatin1Char('|'), 1)}));
+        }
+        QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Application_Properties VALUES ('EDS3', 'APPFILENAME', '../x')")));
         QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Application_Variables VALUES ('CFG3', 'EDS3', 'LEVEL', '1')")));
+        QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Application_Variables VALUES ('CFG4', 'EDS4', 'LEVEL', '1')")));
         QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), configuration, withRuns ? kThreeRuns : QList<Run>{}, location));
 
         const Execution e = execute(lib, QStringLiteral("B1"), configuration, location);
@@ -921,6 +963,9 @@ private slots:
         QCOMPARE(e.boxesWhenSwitchedBack, boxes.size() + 1);
         const QStringList log = fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")));
         QCOMPARE(log.contains(logLine), !logLine.isEmpty());
+        QCOMPARE(label.text(), status);
+        QVERIFY(lib.ctx.statusHold);
+        QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))), errors);
         QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM MESSAGES")), 0);
         QVERIFY(!lib.db.inTransaction());
     }
@@ -1148,8 +1193,7 @@ private slots:
         const Execution e = execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"));
         QVERIFY(!e.result);
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(label.text(), status);
-        QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))), QStringList{QStringLiteral("Error: ") + status});
+        verifyEndedOn(label, BatchLogPath(lib.ctx, QStringLiteral("B1")), status);
         QCOMPARE(e.runsShown, QStringList{"9"});
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
     }
@@ -1213,10 +1257,224 @@ private slots:
                  QStringList{QStringLiteral("Error: No Results From EDS!")});
     }
 
+    // The server ends the session while the event simulation writes the event
+    // (from a trigger on the samples): the status line gives the step's own
+    // text and then the cause, the batch log the cause, once.
+    void lostDuringEventSimulation()
+    {
+        OPEN_BATCH_LIBRARY(lib, Engine::PostgreSQL);
+        test::WaitSeams seams;
+        QLabel label;
+        prepare(lib, label);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
+        QVERIFY(lib.db.exec(QStringLiteral("CREATE FUNCTION END_SESSION() RETURNS TRIGGER AS $$ BEGIN "
+                                           "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$ "
+                                           "LANGUAGE plpgsql")));
+        bool armed = false;
+        setYieldHook([&] {
+            if (armed || lib.ctx.currentRunId != QLatin1String("10") || lib.db.inTransaction())
+                return;
+            armed = lib.db.exec(QStringLiteral("CREATE TRIGGER END_SESSION BEFORE UPDATE ON ANALYSIS_SAMPLES "
+                                               "FOR EACH ROW EXECUTE FUNCTION END_SESSION()"));
+        });
+
+        QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
+        QVERIFY(armed);
+        const QStringList log = fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")));
+        const QStringList errors = log.filter(QRegularExpression(QStringLiteral("^Error: ")));
+        QCOMPARE(errors.size(), 1);
+        const QString cause = errors.at(0).mid(7);
+        QVERIFY2(test::namesTheEnd(cause), qPrintable(log.join(QLatin1Char('|'))));
+        QVERIFY(log.indexOf(errors.at(0)) > log.indexOf(QStringLiteral("Peak Ext: 0")));
+        QCOMPARE(label.text(), QStringLiteral("Error occurred while simulating events in the baseline data.  ") + cause);
+    }
+
+    void multiLineErrorLoggedOnce_data() { test::addEngineRows(); }
+
+    // A run fails on a database text of two lines (a trigger's): the batch log
+    // holds it once, as two lines.
+    void multiLineErrorLoggedOnce()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        test::WaitSeams seams;
+        QLabel label;
+        prepare(lib, label);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
+        const QString text = QStringLiteral("The samples are kept as they are.\nAsk the administrator why.");
+        QStringList refusal;
+        if (engine == Engine::SQLite) {
+            for (const char* change : {"INSERT", "DELETE", "UPDATE"})
+                refusal << QStringLiteral("CREATE TRIGGER KEEP_%1 BEFORE %1 ON ANALYSIS_SAMPLES BEGIN "
+                                          "SELECT RAISE(ABORT, '%2'); END")
+                               .arg(QLatin1String(change), text);
+        } else {
+            QVERIFY(lib.db.exec(QStringLiteral("CREATE FUNCTION KEEP_SAMPLES() RETURNS TRIGGER AS $$ BEGIN "
+                                               "RAISE EXCEPTION USING MESSAGE = E'%1'; END $$ LANGUAGE plpgsql")
+                                    .arg(QString(text).replace(QLatin1Char('\n'), QLatin1String("\\n")))));
+            refusal << QStringLiteral("CREATE TRIGGER KEEP_SAMPLES BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE "
+                                      "ON ANALYSIS_SAMPLES FOR EACH STATEMENT EXECUTE FUNCTION KEEP_SAMPLES()");
+        }
+        bool armed = false;
+        setYieldHook([&] {
+            if (armed || lib.ctx.currentRunId != QLatin1String("10") || lib.db.inTransaction())
+                return;
+            armed = true;
+            for (const QString& sql : std::as_const(refusal))
+                QVERIFY2(lib.db.exec(sql), qPrintable(lib.db.lastError().text));
+        });
+
+        QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
+        QVERIFY(armed);
+        const QString held = lib.ctx.statusHeldText;
+        QVERIFY2(held.contains(QLatin1String("The samples are kept as they are.")), qPrintable(held));
+        QFile log(BatchLogPath(lib.ctx, QStringLiteral("B1")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString written = QString::fromLocal8Bit(log.readAll());
+        QCOMPARE(written.count(LogFileEntry(QStringLiteral("Error: ") + held)), 1);
+        QCOMPARE(errorLines(log.fileName()).size(), 1);
+    }
+
+    void laterRunsFailure_data() { test::addEngineRows(); }
+
+    // An earlier run leaves a red text and goes on (its results' logging
+    // failed); a later run ends on a failure told in a box (its baseline,
+    // posted as stored, finds no data): the status line and the batch log
+    // give the later run's failure, not the earlier text.
+    void laterRunsFailure()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel label;
+        prepare(lib, label);
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"),
+                            {kThreeRuns.at(1), {QStringLiteral("11"), {}}}));
+        lib.ctx.logResultsFlag = true;
+        const QString loggingFailed = QStringLiteral("Data logging failed.  No Sample or Results data.");
+        bool deleted = false;
+        lib.ctx.exportRunDataWithResults = [&](const QString&, const QString&, bool, bool, bool) {
+            ShowSystemMessage(lib.ctx, loggingFailed, QStringLiteral("BAD"));
+            deleted = lib.db.exec(QStringLiteral("DELETE FROM BASELINE_DATA"));
+            return false;
+        };
+
+        QVERIFY(!SubmitBatch(lib.ctx, QStringLiteral("B1"), QStringLiteral("L1"), QStringLiteral("Setpoint Algorithm"),
+                             kStart, kEnd, 0));
+        QVERIFY(deleted);
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{"10"});
+        QCOMPARE(lib.dialogs.messages().value(1), kNoSampleDataText);
+        verifyEndedOn(label, BatchLogPath(lib.ctx, QStringLiteral("B1")), kNoSampleDataText);
+    }
+
+    void launchFileNotWritten_data() { test::addEngineRows("fullDisk", "full disk", "folder under its name"); }
+
+    // The tool's launch file cannot be written: the run ends with the box
+    // that says why, which stands red on the status line and goes to the
+    // batch log after "Error: ".
+    void launchFileNotWritten()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, fullDisk);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        test::WaitSeams seams;
+        QLabel label;
+        prepare(lib, label);
+        useSampleTool(lib, {});
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"), kThreeRuns));
+        const QString launchFile =
+            LaunchFilePath(lib.dir->filePath(QStringLiteral("eds data")), QStringLiteral("SAMPLE_EDS"));
+        if (!fullDisk)
+            QVERIFY(QDir().mkpath(launchFile));
+        DiskFreeingDialogs dialogs;
+        AppContext ctx(dialogs, SettingsStore(lib.dir->filePath(QStringLiteral("full.ini"))));
+        ctx.sharedConnection = &lib.db;
+        ctx.programFolder = lib.ctx.programFolder;
+        ctx.settings = lib.ctx.settings;
+        ctx.systemStatus = &label;
+        // The disk fills once START waits on the queue, right before the launch file.
+        setYieldHook([&] {
+            if (fullDisk && ctx.lastEdsMessageNumber > 0 && !dialogs.limit && dialogs.entries().size() == 1)
+                QVERIFY(dialogs.limit.emplace(16).isSet());
+        });
+
+        QVERIFY(!SubmitBatch(ctx, QStringLiteral("B1"), QStringLiteral("L1"), QStringLiteral("CFG_SAMPLE"), kStart,
+                             kEnd, 60));
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{});
+        QVERIFY(!dialogs.limit);
+        QStringList boxes = dialogs.messages();
+        verifyStartedAndFinished({boxes.takeFirst(), boxes.takeLast()});
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(dialogs.entries().at(1).title, QStringLiteral("Error creating batch file!"));
+        QVERIFY2(boxes.at(0).startsWith(QStringLiteral("Could not write ") + launchFile), qPrintable(boxes.at(0)));
+        verifyEndedOn(label, BatchLogPath(ctx, QStringLiteral("B1")), boxes.at(0));
+    }
+
+    void batchLogsOfOneFolder_data() { test::addEngineRows(); }
+
+    // A program on another database that keeps its batch logs in the same
+    // folder executes a batch of the same id while this one runs: it is
+    // refused and says why, and this execution's log stays as it was.
+    void batchLogsOfOneFolder()
+    {
+        QFETCH(Engine, engine);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        QLabel status;
+        prepare(lib, status);
+        OPEN_BATCH_LIBRARY(other, engine);
+        for (Database* db : {&lib.db, &other.db})
+            QVERIFY(insertBatch(*db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
+        const QString logPath = BatchLogPath(lib.ctx, QStringLiteral("B1"));
+        QByteArray logBefore;
+        QByteArray logAfter;
+        QProcess second;
+        setYieldHook([&] {
+            if (second.state() != QProcess::NotRunning || !logBefore.isEmpty()
+                || lib.ctx.currentRunId != QLatin1String("10"))
+                return;
+            QFile log(logPath);
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            logBefore = log.readAll();
+            log.close();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("VESTRA_DB_PASSWORD"), test::postgresPassword());
+            second.setProcessEnvironment(env);
+            second.start(test::toolPath(QStringLiteral("session_batch")),
+                         {test::typedName(other.db), test::postgresUser(), QStringLiteral("B1"), lib.dir->path()});
+            QVERIFY2(second.waitForFinished(60000), qPrintable(second.errorString()));
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            logAfter = log.readAll();
+        });
+        const Execution first = execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"));
+        setYieldHook({});
+
+        QVERIFY(!logBefore.isEmpty());
+        QCOMPARE(logAfter, logBefore);
+        QCOMPARE(second.exitCode(), 4);
+        QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), QStringLiteral("aborted"));
+        const QString refusal = QString::fromLocal8Bit(second.readAllStandardError()).trimmed();
+        QVERIFY2(refusal.startsWith(QStringLiteral("Batch B1 was not executed.  ") + kBatchLogsBusyText),
+                 qPrintable(refusal));
+        QVERIFY2(first.result, qPrintable(status.text()));
+        QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), (QStringList{"9", "10", "11"}));
+        QCOMPARE(archivedRuns(other.db, QStringLiteral("B1")), QStringList{});
+    }
+
+    void lostConnectionShown_data()
+    {
+        QTest::addColumn<bool>("atRefresh");
+        QTest::newRow("while the detector works") << false;
+        QTest::newRow("while the trees are rebuilt") << true;
+    }
+
     // The server ends the program's session while the built-in detector
-    // works on a run: the status line shows the server's reason, not a guess.
+    // works on a run, or while the trees are rebuilt after the first run,
+    // where the read that met it gave its cause (in a box, as the trees do)
+    // and the next run fails on a connection that no longer gives it. The
+    // batch log names the cause in one line; the status line shows the cause
+    // where the run met it, not a guess.
     void lostConnectionShown()
     {
+        QFETCH(bool, atRefresh);
         OPEN_BATCH_LIBRARY(lib, Engine::PostgreSQL);
         QLabel label;
         prepare(lib, label);
@@ -1226,20 +1484,36 @@ private slots:
         QVERIFY2(test::openNamed(admin, typedName(lib.db)), qPrintable(admin.lastError().text));
         bool ended = false;
         setYieldHook([&] {
-            if (!ended && lib.ctx.currentRunId == QLatin1String("10") && !lib.db.inTransaction())
+            if (!atRefresh && !ended && lib.ctx.currentRunId == QLatin1String("10") && !lib.db.inTransaction())
                 ended = admin.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {session});
         });
+        QString told; // what the trees' read gave
+        lib.ctx.refreshBatchTrees = [&] {
+            if (!atRefresh || ended)
+                return;
+            ended = test::endSession(admin, session);
+            QVERIFY(!lib.db.exec(QStringLiteral("SELECT BATCH_ID FROM ANALYSIS_BATCHES")));
+            told = lib.db.lastError().text;
+            lib.dialogs.info(told, QStringLiteral("LoadTreeView1"));
+        };
 
-        QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
+        const bool executed = SubmitBatch(lib.ctx, QStringLiteral("B1"), QStringLiteral("L1"),
+                                          QStringLiteral("Setpoint Algorithm"), kStart, kEnd, 60);
         setYieldHook({});
+        lib.ctx.refreshBatchTrees = nullptr;
+        QVERIFY(!executed);
         QVERIFY(ended);
-        const QStringList log = fileLines(BatchLogPath(lib.ctx, QStringLiteral("B1")));
-        const QString cause = log.filter(QStringLiteral("Error: ")).value(0).mid(7);
-        QVERIFY2(cause.contains(QLatin1String("terminat")) || cause.contains(QLatin1String("closed the connection")),
-                 qPrintable(log.join(QLatin1Char('|'))));
-        QVERIFY2(label.text().contains(cause), qPrintable(label.text()));
+        const QString logPath = BatchLogPath(lib.ctx, QStringLiteral("B1"));
+        const QString cause = errorLines(logPath).value(0).mid(7);
+        QVERIFY2(test::namesTheEnd(cause), qPrintable(fileLines(logPath).join(QLatin1Char('|'))));
+        QCOMPARE(errorLines(logPath), QStringList{QStringLiteral("Error: ") + cause});
         QVERIFY2(!label.text().contains(QLatin1String("APPLICATIONS")), qPrintable(label.text()));
-        QVERIFY2(!log.contains(QStringLiteral("Error: ") + kConnectionClosedText), qPrintable(log.join(QLatin1Char('|'))));
+        if (atRefresh) {
+            QCOMPARE(cause, told.section(QLatin1Char('\n'), 0, 0));
+            QCOMPARE(label.text(), kConnectionLostText);
+        } else {
+            QVERIFY2(label.text().contains(cause), qPrintable(label.text()));
+        }
     }
 
     // The server ends the program's session while it waits on the queue: the

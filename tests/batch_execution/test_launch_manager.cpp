@@ -152,6 +152,9 @@ private slots:
     void withTheBatchRunner();
     void refusedExecution_data();
     void refusedExecution();
+    void unreadableBatch_data();
+    void unreadableBatch();
+    void lostAtTheLastRefresh();
     void deletionsLetTheBatchRunAgain_data();
     void deletionsLetTheBatchRunAgain();
     void staleMarkExecutes_data();
@@ -195,8 +198,10 @@ void TestLaunchManager::refusals()
     QVERIFY(f.submitted.isEmpty());
     // No log file named after a node's text, nor any other.
     QCOMPARE(QDir(f.ctx.programFolder).entryList({"Batch-*"}, QDir::Files), QStringList{});
-    if (title == "Submit Batch")
-        QCOMPARE(f.page->SystemStatus->text(), QString());
+    // A refusal once the batch is looked up stands red where "Submitting
+    // Batch for Analysis..." stood.
+    QCOMPARE(f.page->SystemStatus->text(), title == "Submit Batch" ? QString() : box);
+    QCOMPARE(f.ctx.statusHold, title != "Submit Batch");
 }
 
 void TestLaunchManager::completedExecution()
@@ -282,7 +287,10 @@ void TestLaunchManager::failedExecution()
     QCOMPARE(f.archived("PARAMETER_TYPE_RESULTS_ARCHIVE", "B2"), 2);
     QVERIFY(f.page->SubmitButton->isEnabled());
     QVERIFY(!f.page->AbortBatchButton->isEnabled());
-    QVERIFY(f.logLines("B1").last().startsWith("Completed: "));
+    // The log says that the execution was aborted before it says "Completed".
+    const QStringList log = f.logLines("B1");
+    QVERIFY2(log.size() >= 2 && log.at(log.size() - 2).startsWith("Aborted: ") && log.last().startsWith("Completed: "),
+             qPrintable(log.join('|')));
 }
 
 void TestLaunchManager::duringExecution()
@@ -470,6 +478,77 @@ void TestLaunchManager::refusedExecution()
     QVERIFY(!f.page->AbortBatchButton->isEnabled());
     QVERIFY(!f.ctx.batchExecuting);
     QCOMPARE(f.db.runningJob(), anotherProgram ? QString() : QStringLiteral("A baseline import"));
+}
+
+void TestLaunchManager::unreadableBatch_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("sessionEnded"); // else the batch's polling rate is no number
+    for (Engine engine : engines())
+        QTest::newRow(qPrintable(engineName(engine) + ": polling rate not a number")) << engine << false;
+    QTest::newRow("postgresql: session ended") << Engine::PostgreSQL << true;
+}
+
+// The batch's row cannot be read: nothing executes and no log is written; the
+// box says why, and so does the status line, in red, in place of "Submitting
+// Batch for Analysis...".
+void TestLaunchManager::unreadableBatch()
+{
+    QFETCH(Engine, engine);
+    QFETCH(bool, sessionEnded);
+    START(f, engine);
+    f.runner(true);
+    Database admin;
+    if (sessionEnded) {
+        QVERIFY2(openSecondConnection(admin, f.db), qPrintable(admin.lastError().text));
+        QVERIFY(endSession(admin, scalar(f.db, "SELECT pg_backend_pid()")));
+    } else {
+        QVERIFY(f.db.exec("UPDATE ANALYSIS_BATCHES SET POLLING_RATE = 'x' WHERE BATCH_ID = 'B1'"));
+    }
+    f.execute("B1");
+    const QStringList boxes = f.dialogs.messages();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(f.dialogs.entries()[0].title, QStringLiteral("Submit Batch"));
+    if (sessionEnded)
+        QVERIFY2(namesTheEnd(boxes[0]), qPrintable(boxes[0]));
+    else
+        QCOMPARE(boxes[0], QStringLiteral("Type mismatch"));
+    // The status line shows a text's first line.
+    const QString status = f.page->SystemStatus->text();
+    QVERIFY2(!status.isEmpty() && boxes[0].startsWith(status), qPrintable(status));
+    QVERIFY(f.ctx.statusHold);
+    QVERIFY(f.submitted.isEmpty());
+    QVERIFY(!QFile::exists(f.logPath("B1")));
+    QVERIFY(f.page->SubmitButton->isEnabled());
+}
+
+// The server ends the session while the trees are rebuilt after the batch's
+// last run: one box says so (the first tree's), not one per tree nor again
+// for the rebuild after "Batch Processing Completed".
+void TestLaunchManager::lostAtTheLastRefresh()
+{
+    START(f, Engine::PostgreSQL);
+    QVERIFY2(seedBatchLibrary(f.db), qPrintable(f.db.lastError().text));
+    Database admin;
+    QVERIFY2(openSecondConnection(admin, f.db), qPrintable(admin.lastError().text));
+    const int session = scalar(f.db, "SELECT pg_backend_pid()");
+    bool ended = false;
+    // LoadTreeView1 empties the tree and lets window events run before it reads.
+    setYieldHook([&] {
+        if (!ended && f.ctx.batchExecuting && f.tree->topLevelItemCount() == 0)
+            ended = endSession(admin, session);
+    });
+    f.execute("B1");
+    setYieldHook({});
+    QVERIFY(ended);
+    const QStringList boxes = f.dialogs.messages();
+    QCOMPARE(boxes.size(), 4);
+    QVERIFY(boxes[0].startsWith("started at "));
+    QCOMPARE(f.dialogs.entries()[1].title, QStringLiteral("LoadTreeView1"));
+    QVERIFY2(namesTheEnd(boxes[1]), qPrintable(boxes[1]));
+    QVERIFY(boxes[2].startsWith("finished at "));
+    QCOMPARE(boxes[3], QStringLiteral("Batch Processing Completed"));
+    QVERIFY(f.logLines("B1").last().startsWith("Completed: "));
 }
 
 void TestLaunchManager::deletionsLetTheBatchRunAgain_data()

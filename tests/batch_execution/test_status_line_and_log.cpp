@@ -102,6 +102,31 @@ private slots:
         QCOMPARE(contents(fresh), QByteArray("No System Information\r\n"));
     }
 
+    // A text of several lines (a server's error with its detail lines) goes
+    // in as those lines, each ended by CR LF.
+    void logFileEntries_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("one line") << "Run ID: 9" << QByteArray("Run ID: 9\r\n");
+        QTest::newRow("empty") << "" << QByteArray("\r\n");
+        QTest::newRow("lines") << "Error: relation missing\nDETAIL: none\nHINT: ask"
+                               << QByteArray("Error: relation missing\r\nDETAIL: none\r\nHINT: ask\r\n");
+        QTest::newRow("lines ended by CR LF") << "Error: one\r\ntwo" << QByteArray("Error: one\r\ntwo\r\n");
+    }
+
+    void logFileEntries()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, written);
+        RecordingDialogs dialogs;
+        auto dir = test::tempDir();
+        const QString path = dir->filePath(QStringLiteral("Batch-B1.txt"));
+        QCOMPARE(WriteLogFile(dialogs, QStringLiteral("Submitted"), 3, path), path);
+        QCOMPARE(WriteLogFile(dialogs, text, 3, path), path);
+        QCOMPARE(contents(path), QByteArray("Submitted\r\n") + written);
+    }
+
     void logFileFailures_data()
     {
         QTest::addColumn<int>("mode");

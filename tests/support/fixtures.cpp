@@ -128,6 +128,18 @@ QStringList firstColumn(Database& db, const QString& sql, const QVariantList& va
     return texts;
 }
 
+bool endSession(Database& admin, int session)
+{
+    return scalar(admin, QStringLiteral("SELECT CAST(pg_terminate_backend(CAST(? AS INTEGER), 10000) AS INTEGER)"),
+                  {session})
+        == 1;
+}
+
+bool namesTheEnd(const QString& text)
+{
+    return text.contains(QLatin1String("terminating connection")) || text.contains(QLatin1String("closed the connection"));
+}
+
 QString toolPath(const QString& name)
 {
     return QStringLiteral(VESTRA_TOOLS_DIR) + QLatin1Char('/') + name;

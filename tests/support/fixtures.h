@@ -51,6 +51,13 @@ int scalar(Database& db, const QString& sql, const QVariantList& values = {});
 // The first value of every row of a query, as text.
 QStringList firstColumn(Database& db, const QString& sql, const QVariantList& values = {});
 
+// PostgreSQL: has the server end a session (by its process number, from
+// another connection) and waits until it has.
+bool endSession(Database& admin, int session);
+// Whether a text is one the server or libpq gives for a session the server
+// ended: its reason, or the account of the broken connection.
+bool namesTheEnd(const QString& text);
+
 // The path of a program built from tools/.
 QString toolPath(const QString& name);
 
