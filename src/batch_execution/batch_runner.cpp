@@ -13,7 +13,6 @@
 #include "platform/event_yield.h"
 #include "platform/job_guard.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
@@ -367,7 +366,7 @@ bool Runner::run()
 
 } // namespace
 
-std::optional<HeldExecution> TakeExecution(AppContext& ctx, QString& refusal)
+std::optional<HeldExecution> TakeExecution(AppContext& ctx, const QString& batchId, QString& refusal)
 {
     if (!ctx.hasConnection()) {
         refusal = kConnectionClosedText;
@@ -378,14 +377,14 @@ std::optional<HeldExecution> TakeExecution(AppContext& ctx, QString& refusal)
     if (!job)
         return std::nullopt;
     // The database's lock does not reach a program on another database that
-    // keeps its batch logs in the same folder.
-    auto batchLogs = std::make_unique<FileLock>(QDir(ctx.programFolder).filePath(QStringLiteral("batch-logs.lock")));
-    if (!batchLogs->isHeld()) {
-        refusal = batchLogs->error().isEmpty() ? lockRefusal(kBatchLogsBusyText, batchLogs->holder())
-                                               : batchLogs->error();
+    // keeps its batch logs in the same folder and executes a batch of the
+    // same id, whose log has the same name.
+    auto batchLog = std::make_unique<FileLock>(BatchLogPath(ctx, batchId) + QStringLiteral(".lock"));
+    if (!batchLog->isHeld()) {
+        refusal = batchLog->error().isEmpty() ? lockRefusal(kBatchLogBusyText, batchLog->holder()) : batchLog->error();
         return std::nullopt;
     }
-    return HeldExecution{std::move(*job), std::move(batchLogs)};
+    return HeldExecution{std::move(*job), std::move(batchLog)};
 }
 
 void ShowExecutionRefused(AppContext& ctx, const QString& batchId, const QString& refusal)
@@ -424,7 +423,7 @@ bool SubmitBatch(AppContext& ctx, const QString& batchId, const QString& locatio
 {
     // Refused before it starts: nothing ran, so there is no "finished".
     QString refusal;
-    const std::optional<HeldExecution> execution = TakeExecution(ctx, refusal);
+    const std::optional<HeldExecution> execution = TakeExecution(ctx, batchId, refusal);
     if (!execution) {
         if (hooks.switchButtonsBack)
             hooks.switchButtonsBack();

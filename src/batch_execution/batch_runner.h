@@ -21,21 +21,23 @@ struct SubmitBatchHooks {
     std::function<void()> switchButtonsBack;
 };
 
-inline const QString kBatchLogsBusyText = QStringLiteral(
-    "Another batch execution from this program folder is running.  Try again when it has finished.");
+inline const QString kBatchLogBusyText = QStringLiteral(
+    "Another program is executing this batch from this program folder and writing its batch log.  Try again when "
+    "it has finished.");
 
 // What an execution holds while it runs: the guard of the shared connection,
-// the database's execution lock, and the batch logs of its program folder,
+// the database's execution lock, and the batch's log in the program folder,
 // which programs on other databases may share.
 struct HeldExecution {
     HeldJob job;
-    std::unique_ptr<FileLock> batchLogs;
+    std::unique_ptr<FileLock> batchLog;
 };
 
-// Takes what an execution holds. Empty when refused (no connection, another
-// job of this program, an execution elsewhere on the database or from the
-// same program folder), with `refusal` saying why.
-std::optional<HeldExecution> TakeExecution(AppContext& ctx, QString& refusal);
+// Takes what an execution of the batch holds. Empty when refused (no
+// connection, another job of this program, an execution elsewhere on the
+// database, or one of a batch of the same id from the same program folder),
+// with `refusal` saying why.
+std::optional<HeldExecution> TakeExecution(AppContext& ctx, const QString& batchId, QString& refusal);
 
 // Says that the batch was not executed and why: in a box titled "Submit
 // Batch", and red on the status line, where it stands.

@@ -192,7 +192,7 @@ void LaunchManagerHandlers::executeBatch(const QString& nodeText)
     // here leaves it alone. Held to the end of the command: the deletion
     // offered after a failure and the log's last lines are this execution's too.
     QString refusal;
-    const std::optional<HeldExecution> execution = TakeExecution(m_ctx, refusal);
+    const std::optional<HeldExecution> execution = TakeExecution(m_ctx, batch->batchId, refusal);
     if (!execution) {
         ResetMousePointer();
         ShowExecutionRefused(m_ctx, batch->batchId, refusal);

@@ -279,9 +279,10 @@ in red on the status line, also when a box told it, and in the batch log after <
 <p>After the last run VESTRA stops the tool and reports <i>Batch Processing Completed</i>. After an
 abort or a failure it reports <i>Batch Processing Aborted</i>, writes <i>Aborted:</i> and the time
 to the batch log, and offers to delete the results archived for the batch.</p>
-<p>One batch executes at a time on a database, and one at a time from a program folder (programs
-connected to other databases may keep their batch logs in the same folder): a second execution is
-refused, saying why, until the first has finished.</p>
+<p>One batch executes at a time on a database, and a batch of one id one at a time from a program
+folder (programs connected to other databases may keep their batch logs in the same folder, and the
+log is named after the batch id): a second execution is refused, saying why, until the first has
+finished.</p>
 )") + importFormatsHtml() + QStringLiteral("</body></html>\n");
 }
 

@@ -1409,20 +1409,23 @@ private slots:
         verifyEndedOn(label, BatchLogPath(ctx, QStringLiteral("B1")), boxes.at(0));
     }
 
-    void batchLogsOfOneFolder_data() { test::addEngineRows(); }
+    void batchLogsOfOneFolder_data() { test::addEngineRows("sameBatch", "same batch id", "another batch id"); }
 
     // A program on another database that keeps its batch logs in the same
     // folder executes a batch of the same id while this one runs: it is
-    // refused and says why, and this execution's log stays as it was.
+    // refused and says why, and this execution's log stays as it was. A batch
+    // of another id has another log, which it may write.
     void batchLogsOfOneFolder()
     {
         QFETCH(Engine, engine);
+        QFETCH(bool, sameBatch);
         OPEN_BATCH_LIBRARY(lib, engine);
         QLabel status;
         prepare(lib, status);
         OPEN_BATCH_LIBRARY(other, engine);
-        for (Database* db : {&lib.db, &other.db})
-            QVERIFY(insertBatch(*db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
+        const QString otherBatch = sameBatch ? QStringLiteral("B1") : QStringLiteral("B2");
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm"), kThreeRuns));
+        QVERIFY(insertBatch(other.db, otherBatch, QStringLiteral("Setpoint Algorithm"), kThreeRuns));
         const QString logPath = BatchLogPath(lib.ctx, QStringLiteral("B1"));
         QByteArray logBefore;
         QByteArray logAfter;
@@ -1439,7 +1442,7 @@ private slots:
             env.insert(QStringLiteral("VESTRA_DB_PASSWORD"), test::postgresPassword());
             second.setProcessEnvironment(env);
             second.start(test::toolPath(QStringLiteral("session_batch")),
-                         {test::typedName(other.db), test::postgresUser(), QStringLiteral("B1"), lib.dir->path()});
+                         {test::typedName(other.db), test::postgresUser(), otherBatch, lib.dir->path()});
             QVERIFY2(second.waitForFinished(60000), qPrintable(second.errorString()));
             QVERIFY(log.open(QIODevice::ReadOnly));
             logAfter = log.readAll();
@@ -1449,11 +1452,16 @@ private slots:
 
         QVERIFY(!logBefore.isEmpty());
         QCOMPARE(logAfter, logBefore);
-        QCOMPARE(second.exitCode(), 4);
-        QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), QStringLiteral("aborted"));
         const QString refusal = QString::fromLocal8Bit(second.readAllStandardError()).trimmed();
-        QVERIFY2(refusal.startsWith(QStringLiteral("Batch B1 was not executed.  ") + kBatchLogsBusyText),
-                 qPrintable(refusal));
+        if (sameBatch) {
+            QCOMPARE(second.exitCode(), 4);
+            QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), QStringLiteral("aborted"));
+            QVERIFY2(refusal.startsWith(QStringLiteral("Batch B1 was not executed.  ") + kBatchLogBusyText),
+                     qPrintable(refusal));
+        } else {
+            QVERIFY2(!refusal.contains(kBatchLogBusyText), qPrintable(refusal));
+            QVERIFY(QFileInfo(BatchLogPath(lib.ctx, otherBatch)).isFile());
+        }
         QVERIFY2(first.result, qPrintable(status.text()));
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), (QStringList{"9", "10", "11"}));
         QCOMPARE(archivedRuns(other.db, QStringLiteral("B1")), QStringList{});

@@ -213,7 +213,7 @@ private slots:
         // context on PostgreSQL); the log keeps it whole.
         QCOMPARE(status.label.text(), ("B1 7 CL,PH-" + outcome.error).section('\n', 0, 0));
         QCOMPARE(fileText(QDir(lib.dir->path()).filePath("Batch-B1.txt")),
-                 "Run ID: 7\r\nError: " + outcome.error + "\r\n");
+                 "Run ID: 7\r\nError: " + QString(outcome.error).replace("\n", "\r\n") + "\r\n");
         QCOMPARE(rowCount(lib.db, "ANALYSIS_RESULTS_ARCHIVE"), 0);
         QCOMPARE(liveResults(lib.db), (QStringList{"00:00:00 1 1", "00:02:00 0 0"}));
         QCOMPARE(liveTypes(lib.db), (QStringList{"00:00:00 CL", "00:00:00 PH"}));
