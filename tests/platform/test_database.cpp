@@ -494,6 +494,9 @@ private slots:
         QVERIFY(!db.isLost());
         QVERIFY(db.lossCause().isEmpty());
         QCOMPARE(test::scalar(db, QStringLiteral("SELECT 1")), 1);
+        // A warning goes where the driver sends notices; the session goes on.
+        QVERIFY(db.exec(QStringLiteral("DO $$ BEGIN RAISE WARNING 'a warning'; END $$")));
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT 1")), 1);
     }
 
     void serverEndsAnIdleSession_data()
