@@ -234,8 +234,7 @@ bool ImportApplicationVariables(AppContext& ctx, ImportHost& host, const QString
         // the EDS Configuration page keeps listing its chosen tool's.
         if (MainMenu* menu = host.mainMenu()) {
             const QString tool = menu->edsConfigurationPage->EDS_Tool->currentText();
-            menu->LoadConfigurationIDs(QString());
-            if (!tool.trimmed().isEmpty())
+            if (menu->LoadConfigurationIDs(QString()) && !tool.trimmed().isEmpty())
                 menu->LoadConfigurationIDs(tool);
         }
     });

@@ -109,13 +109,13 @@ void ParameterEditor::showEvent(QShowEvent* event)
 
 void ParameterEditor::activated()
 {
-    LoadParameterTypeIDs();
-    LoadParameter();
+    if (LoadParameterTypeIDs())
+        LoadParameter();
 }
 
-void ParameterEditor::LoadParameterTypeIDs()
+bool ParameterEditor::LoadParameterTypeIDs()
 {
-    fillParameterTypeIds(m_ctx, ParameterTypeID);
+    return fillParameterTypeIds(m_ctx, ParameterTypeID);
 }
 
 void ParameterEditor::LoadParameter()
@@ -139,8 +139,8 @@ void ParameterEditor::UpdateParameterButton_Click()
     if (!updateParameter(m_ctx, ParameterID->text(), ParameterTypeID->currentText(), SetpointLO->text(),
                          SetpointHI->text()))
         return;
-    m_menu.LoadAvailableParameters();
-    m_menu.LoadLocationParameters();
+    if (m_menu.LoadAvailableParameters())
+        m_menu.LoadLocationParameters();
     m_ctx.dialogs.info(QStringLiteral("Parameter updated."), kTitle);
 }
 
