@@ -60,11 +60,12 @@ bool fillList(AppContext& ctx, QListWidget* list, const QString& sql, const QStr
     if (read) {
         Query q(ctx.db());
         read = q.exec(sql);
-        while (read && q.next())
-            list->addItem(trimmed ? q.text(0).trimmed() : q.text(0));
-        read = read && !q.failed();
-        if (!read)
+        if (!read) {
             ctx.dialogs.info(ctx.db().lastError().text, title);
+        } else {
+            while (q.next())
+                list->addItem(trimmed ? q.text(0).trimmed() : q.text(0));
+        }
     }
     ResetMousePointer();
     return read;

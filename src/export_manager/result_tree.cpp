@@ -147,10 +147,6 @@ bool LoadTreeView2(AppContext& ctx, QTreeWidget& tree)
         const bool eventRun = !run.runDescription.contains(QLatin1String("Baseline"), Qt::CaseInsensitive);
         builder.addRun(run, eventRun, QStringLiteral("Event Start Time Step: "));
     }
-    if (q.failed()) {
-        ctx.dialogs.info(q.lastError().text, title);
-        return false;
-    }
     return true;
 }
 

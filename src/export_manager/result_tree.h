@@ -64,7 +64,7 @@ private:
 
 // Rebuilds the result tree from every batch and run that has archived
 // results. A failure shows its text titled "LoadTreeView2"; the nodes added
-// before it stay. False when the rows could not be read.
+// before it stay. False when the statement failed.
 bool LoadTreeView2(AppContext& ctx, QTreeWidget& tree);
 
 // The tick rules, run after the user changed a node's check box: the root

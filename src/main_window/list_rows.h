@@ -9,9 +9,8 @@
 namespace vestra {
 
 // Runs a list loader's query on the shared connection and hands each row to
-// `row`; a failure (also one that cuts the rows short) shows the error text in
-// a box titled `title` and returns false. Rows handed over before a failure
-// stay wherever the caller put them.
+// `row`; a failure shows the error text in a box titled `title` and returns
+// false. Rows handed over before a failure stay wherever the caller put them.
 template <typename RowFn>
 bool forEachRow(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values, RowFn row)
 {
@@ -24,10 +23,6 @@ bool forEachRow(AppContext& ctx, const QString& title, const QString& sql, const
     }
     while (q.next())
         row(q);
-    if (q.failed()) {
-        ctx.dialogs.info(q.lastError().text, title);
-        return false;
-    }
     return true;
 }
 

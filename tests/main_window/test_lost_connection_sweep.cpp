@@ -3,8 +3,9 @@
 // server ended the program's session, on SQLite the file stopped being a
 // database. Each box shown must have a text, and the failure must be told
 // once: by one box (a window that reads several times stops at the first
-// failure), with its text once, and first of all (box or status line) by its
-// cause when the window is the first to meet it.
+// failure, and tells nothing more than that the command ended), with its text
+// once, and first of all (box or status line) by its cause when the window is
+// the first to meet it.
 
 #include "app/main_window_factory.h"
 #include "batch_execution/batch_info.h"
@@ -114,6 +115,17 @@ bool saysSomething(const QString& text)
 const QString kEndedByAdministrator = QStringLiteral("terminating connection due to administrator command");
 // What SQLite says of a file whose header is not a database's.
 const QString kNotADatabase = QStringLiteral("file is not a database");
+
+// The boxes with which a command ends whatever became of it: the only ones
+// that may follow the box that told the failure.
+const QStringList kClosingTexts = {
+    QStringLiteral("Done"),
+    QStringLiteral("Errors During Import!"),
+    QStringLiteral("Errors During Import! One or More Runs May Not be Imported Correctly"),
+    QStringLiteral("Error During Export!"),
+    QStringLiteral("Errors During Export!"),
+    QStringLiteral("Results During Export!"),
+};
 
 // A little of everything: the batch library (locations L1 and L2, parameters,
 // contaminants, profiles, configuration CFG1 of EDS1) with the tool's
@@ -944,6 +956,8 @@ private slots:
                                                    .arg(e.title)
                                                    .arg(mentions)
                                                    .arg(e.text)));
+            QVERIFY2(telling.isEmpty() || mentions == 1 || kClosingTexts.contains(e.text),
+                     qPrintable(QStringLiteral("after the box that told the failure: %1").arg(shown.join(QStringLiteral(" | ")))));
             if (mentions == 1)
                 telling << e.title;
         }
