@@ -234,7 +234,8 @@ bool ImportApplicationVariables(AppContext& ctx, ImportHost& host, const QString
         // the EDS Configuration page keeps listing its chosen tool's.
         if (MainMenu* menu = host.mainMenu()) {
             const QString tool = menu->edsConfigurationPage->EDS_Tool->currentText();
-            if (menu->LoadConfigurationIDs(QString()) && !tool.trimmed().isEmpty())
+            menu->LoadConfigurationIDs(QString());
+            if (!tool.trimmed().isEmpty())
                 menu->LoadConfigurationIDs(tool);
         }
     });

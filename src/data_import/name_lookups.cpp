@@ -10,7 +10,8 @@ QString GetLocationID(AppContext& ctx, const QString& locationName)
     QString failure;
     if (ctx.hasConnection()) {
         Query q(ctx.db());
-        const bool ran = q.exec(QStringLiteral("SELECT Location_ID FROM Locations WHERE Location_Name=?"), {locationName});
+        const bool ran = q.exec(QStringLiteral("SELECT Location_ID FROM Locations WHERE Location_Name=?"),
+                                {locationName});
         if (ran && q.next())
             return q.text(0);
         if (!ran || q.failed())
@@ -31,7 +32,8 @@ std::optional<QString> lookUpParameterID(AppContext& ctx, const QString& paramet
     if (!requireConnection(ctx, title))
         return std::nullopt;
     Query q(ctx.db());
-    const bool ran = q.exec(QStringLiteral("SELECT Parameter_ID FROM Parameters WHERE Parameter_Name=?"), {parameterName});
+    const bool ran = q.exec(QStringLiteral("SELECT Parameter_ID FROM Parameters WHERE Parameter_Name=?"),
+                            {parameterName});
     if (ran && q.next())
         return q.text(0);
     if (!ran || q.failed()) {

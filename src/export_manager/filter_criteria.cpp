@@ -266,16 +266,16 @@ AnalysisReportFilterCriteria::AnalysisReportFilterCriteria(AppContext& ctx, QTre
 bool AnalysisReportFilterCriteria::LoadSites()
 {
     return fillList(m_ctx, lstLocations,
-             QStringLiteral("SELECT Location_Name FROM Locations WHERE Location_Display_Order > 0 "
-                            "ORDER BY Location_Name"),
-             QStringLiteral("LoadSites()"), false);
+                    QStringLiteral("SELECT Location_Name FROM Locations WHERE Location_Display_Order > 0 "
+                                   "ORDER BY Location_Name"),
+                    QStringLiteral("LoadSites()"), false);
 }
 
 bool AnalysisReportFilterCriteria::LoadContaminants()
 {
     return fillList(m_ctx, lstContaminants,
-             QStringLiteral("SELECT DISTINCT Contaminant_ID FROM Contaminants ORDER BY Contaminant_ID"),
-             QStringLiteral("LoadContaminants()"), true);
+                    QStringLiteral("SELECT DISTINCT Contaminant_ID FROM Contaminants ORDER BY Contaminant_ID"),
+                    QStringLiteral("LoadContaminants()"), true);
 }
 
 bool AnalysisReportFilterCriteria::LoadConfigurations()
@@ -291,7 +291,7 @@ bool AnalysisReportFilterCriteria::LoadConfigurations()
 bool AnalysisReportFilterCriteria::LoadPatterns()
 {
     return fillList(m_ctx, lstPatternID, QStringLiteral("SELECT DISTINCT Pattern_ID FROM Patterns ORDER BY Pattern_ID"),
-             QStringLiteral("LoadPatterns()"), true);
+                    QStringLiteral("LoadPatterns()"), true);
 }
 
 FilterEntries AnalysisReportFilterCriteria::entries() const

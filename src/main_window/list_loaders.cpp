@@ -36,12 +36,12 @@ bool fillParameters(AppContext& ctx, QListWidget* list, const QString& title)
 {
     list->clear();
     return forEachRow(ctx, title,
-               QStringLiteral("SELECT Parameter_ID, Parameter_Name, Parameter_Type_ID FROM Parameters "
-                              "Order By Parameter_Name"),
-               {}, [&](const Query& q) {
-                   const QString name = q.text(1).trimmed();
-                   addKeyedLine(list, parameterListLine(name, q.text(2).trimmed()), name);
-               });
+                      QStringLiteral("SELECT Parameter_ID, Parameter_Name, Parameter_Type_ID FROM Parameters "
+                                     "Order By Parameter_Name"),
+                      {}, [&](const Query& q) {
+                          const QString name = q.text(1).trimmed();
+                          addKeyedLine(list, parameterListLine(name, q.text(2).trimmed()), name);
+                      });
 }
 
 } // namespace
@@ -63,16 +63,16 @@ bool MainMenu::LoadLocationParameters()
     QListWidget* available = locationManagerPage->lstParameters;
     assigned->clear();
     const bool read = forEachRow(m_ctx, QStringLiteral("LoadLocationParameters()"),
-               QStringLiteral("SELECT Location_Parameters.Parameter_ID, Parameters.Parameter_Name "
-                              "FROM Locations, Location_Parameters, Parameters "
-                              "WHERE Locations.Location_ID=? And "
-                              "Locations.Location_ID=Location_Parameters.Location_ID And "
-                              "Location_Parameters.Parameter_ID=Parameters.Parameter_ID "
-                              "Order By Parameter_Name"),
-               {locationId}, [&](const Query& q) {
-                   const QString name = q.text(1).trimmed();
-                   addKeyedLine(assigned, name, name);
-               });
+                                 QStringLiteral("SELECT Location_Parameters.Parameter_ID, Parameters.Parameter_Name "
+                                                "FROM Locations, Location_Parameters, Parameters "
+                                                "WHERE Locations.Location_ID=? And "
+                                                "Locations.Location_ID=Location_Parameters.Location_ID And "
+                                                "Location_Parameters.Parameter_ID=Parameters.Parameter_ID "
+                                                "Order By Parameter_Name"),
+                                 {locationId}, [&](const Query& q) {
+                                     const QString name = q.text(1).trimmed();
+                                     addKeyedLine(assigned, name, name);
+                                 });
     // Leave in the available list only the parameters not yet assigned.
     for (int i = 0; i < assigned->count(); ++i) {
         const QString name = lineKey(assigned->item(i), kParameterNameWidth);
@@ -92,12 +92,12 @@ bool MainMenu::LoadLocations()
     for (QComboBox* combo : combos)
         clearCombo(combo);
     const bool read = forEachRow(m_ctx, QStringLiteral("LoadLocations()"),
-               QStringLiteral("SELECT Location_ID, Location_Name FROM Locations "
-                              "WHERE Location_Display_Order > 0 Order By Location_Name"),
-               {}, [&](const Query& q) {
-                   for (QComboBox* combo : combos)
-                       combo->addItem(q.text(1), q.text(0));
-               });
+                                 QStringLiteral("SELECT Location_ID, Location_Name FROM Locations "
+                                                "WHERE Location_Display_Order > 0 Order By Location_Name"),
+                                 {}, [&](const Query& q) {
+                                     for (QComboBox* combo : combos)
+                                         combo->addItem(q.text(1), q.text(0));
+                                 });
     unselect(combos);
     return read;
 }
@@ -118,12 +118,12 @@ bool MainMenu::LoadConfigurationIDs(const QString& AppID)
                                  : QStringLiteral("SELECT DISTINCT Configuration_ID FROM Application_Variables "
                                                   "WHERE Application_ID=? Order By Configuration_ID");
     const bool read = forEachRow(m_ctx, QStringLiteral("LoadConfigurationIDs()"), sql,
-               {allTools ? QStringLiteral("VESTRA") : AppID}, [&](const Query& q) {
-                   const QString id = q.text(0).trimmed();
-                   configCombo->addItem(id);
-                   if (allTools)
-                       batchCombo->addItem(id);
-               });
+                                 {allTools ? QStringLiteral("VESTRA") : AppID}, [&](const Query& q) {
+                                     const QString id = q.text(0).trimmed();
+                                     configCombo->addItem(id);
+                                     if (allTools)
+                                         batchCombo->addItem(id);
+                                 });
     configCombo->setCurrentIndex(-1);
     if (allTools)
         batchCombo->setCurrentIndex(-1);
@@ -135,12 +135,13 @@ bool MainMenu::LoadContaminantIDs()
     const auto& combos = batchManagerPage->BatchMgrContaminantID;
     for (QComboBox* combo : combos)
         clearCombo(combo);
-    const bool read = forEachRow(m_ctx, QStringLiteral("LoadContaminantIDs()"),
-               QStringLiteral("SELECT DISTINCT Contaminant_ID FROM Contaminants Order By Contaminant_ID"), {},
-               [&](const Query& q) {
-                   for (QComboBox* combo : combos)
-                       combo->addItem(q.text(0).trimmed());
-               });
+    const bool read
+        = forEachRow(m_ctx, QStringLiteral("LoadContaminantIDs()"),
+                     QStringLiteral("SELECT DISTINCT Contaminant_ID FROM Contaminants Order By Contaminant_ID"), {},
+                     [&](const Query& q) {
+                         for (QComboBox* combo : combos)
+                             combo->addItem(q.text(0).trimmed());
+                     });
     unselect(combos);
     return read;
 }
@@ -151,11 +152,11 @@ bool MainMenu::LoadPatternIDs()
     for (QComboBox* combo : combos)
         clearCombo(combo);
     const bool read = forEachRow(m_ctx, QStringLiteral("LoadPatternIDs()"),
-               QStringLiteral("SELECT DISTINCT Pattern_ID FROM Patterns Order By Pattern_ID"), {},
-               [&](const Query& q) {
-                   for (QComboBox* combo : combos)
-                       combo->addItem(q.text(0).trimmed());
-               });
+                                 QStringLiteral("SELECT DISTINCT Pattern_ID FROM Patterns Order By Pattern_ID"), {},
+                                 [&](const Query& q) {
+                                     for (QComboBox* combo : combos)
+                                         combo->addItem(q.text(0).trimmed());
+                                 });
     unselect(combos);
     return read;
 }
@@ -167,12 +168,12 @@ bool MainMenu::LoadEDSTools()
     for (QComboBox* combo : combos)
         clearCombo(combo);
     const bool read = forEachRow(m_ctx, QStringLiteral("LoadEDSTools()"),
-               QStringLiteral("SELECT Application_ID, Application_Name FROM Applications "
-                              "WHERE Application_Name<>? Order By Application_ID"),
-               {QStringLiteral("VESTRA")}, [&](const Query& q) {
-                   for (QComboBox* combo : combos)
-                       combo->addItem(q.text(0).trimmed());
-               });
+                                 QStringLiteral("SELECT Application_ID, Application_Name FROM Applications "
+                                                "WHERE Application_Name<>? Order By Application_ID"),
+                                 {QStringLiteral("VESTRA")}, [&](const Query& q) {
+                                     for (QComboBox* combo : combos)
+                                         combo->addItem(q.text(0).trimmed());
+                                 });
     unselect(combos);
     return read;
 }

@@ -139,8 +139,8 @@ void ParameterEditor::UpdateParameterButton_Click()
     if (!updateParameter(m_ctx, ParameterID->text(), ParameterTypeID->currentText(), SetpointLO->text(),
                          SetpointHI->text()))
         return;
-    if (m_menu.LoadAvailableParameters())
-        m_menu.LoadLocationParameters();
+    m_menu.LoadAvailableParameters();
+    m_menu.LoadLocationParameters();
     m_ctx.dialogs.info(QStringLiteral("Parameter updated."), kTitle);
 }
 

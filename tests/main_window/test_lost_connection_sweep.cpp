@@ -952,19 +952,22 @@ private slots:
             titles << e.title;
             shown << QStringLiteral("%1: %2").arg(e.title, e.text);
             const qsizetype mentions = s.mentionsOfFailure(e.text);
-            QVERIFY2(mentions <= 1, qPrintable(QStringLiteral("the box titled \"%1\" tells the failure %2 times: %3")
-                                                   .arg(e.title)
-                                                   .arg(mentions)
-                                                   .arg(e.text)));
+            QVERIFY2(mentions <= 1,
+                     qPrintable(QStringLiteral("the box titled \"%1\" tells the failure %2 times: %3")
+                                    .arg(e.title)
+                                    .arg(mentions)
+                                    .arg(e.text)));
             QVERIFY2(telling.isEmpty() || mentions == 1 || kClosingTexts.contains(e.text),
-                     qPrintable(QStringLiteral("after the box that told the failure: %1").arg(shown.join(QStringLiteral(" | ")))));
+                     qPrintable(QStringLiteral("a box follows the one that told the failure: ")
+                                + shown.join(QStringLiteral(" | "))));
             if (mentions == 1)
                 telling << e.title;
         }
         const QString boxes = shown.join(QStringLiteral(" | "));
         QVERIFY2(titles.contains(QString::fromLatin1(r.title)),
                  qPrintable(QStringLiteral("no box titled \"%1\" among: %2").arg(QString::fromLatin1(r.title), boxes)));
-        QVERIFY2(telling.size() == 1, qPrintable(QStringLiteral("%1 boxes tell the failure: %2").arg(telling.size()).arg(boxes)));
+        QVERIFY2(telling.size() == 1,
+                 qPrintable(QStringLiteral("%1 boxes tell the failure: %2").arg(telling.size()).arg(boxes)));
         QVERIFY2(s.firstSeen().contains(s.cause()),
                  qPrintable(QStringLiteral("the first text shown is \"%1\", not \"%2\"; boxes: %3")
                                 .arg(s.firstSeen(), s.cause(), boxes)));
