@@ -166,7 +166,9 @@ void AddBatch::loadLists()
             while (q.next())
                 LocationID->addItem(q.text(0));
         } else {
+            // The configurations would meet the same failure: one box tells it.
             m_ctx.dialogs.info(q.lastError().text, QStringLiteral("Load Locations"));
+            return;
         }
     }
     ConfigurationID->addItem(QStringLiteral("Setpoint Algorithm"));

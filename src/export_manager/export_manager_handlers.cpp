@@ -26,9 +26,9 @@ ExportProgress pageProgress(ExportManagerPage& page)
 }
 
 // The main window's member: the result tree is the export manager's.
-void MainMenu::LoadTreeView2()
+bool MainMenu::LoadTreeView2()
 {
-    vestra::LoadTreeView2(m_ctx, *exportManagerPage->TreeView2);
+    return vestra::LoadTreeView2(m_ctx, *exportManagerPage->TreeView2);
 }
 
 ExportManagerHandlers::ExportManagerHandlers(MainMenu& menu, AppContext& ctx)

@@ -52,13 +52,15 @@ QString inClause(const QString& column, const QStringList& list, QVariantList& v
     return QStringLiteral(" AND %1 IN (%2)").arg(column, marks.join(QLatin1Char(',')));
 }
 
-void fillList(AppContext& ctx, QListWidget* list, const QString& sql, const QString& title, bool trimmed)
+bool fillList(AppContext& ctx, QListWidget* list, const QString& sql, const QString& title, bool trimmed)
 {
     SetMousePointer(MousePointer::Hourglass);
     list->clear();
-    if (requireConnection(ctx, title)) {
+    bool read = requireConnection(ctx, title);
+    if (read) {
         Query q(ctx.db());
-        if (!q.exec(sql)) {
+        read = q.exec(sql);
+        if (!read) {
             ctx.dialogs.info(ctx.db().lastError().text, title);
         } else {
             while (q.next())
@@ -66,6 +68,7 @@ void fillList(AppContext& ctx, QListWidget* list, const QString& sql, const QStr
         }
     }
     ResetMousePointer();
+    return read;
 }
 
 QStringList selectedTexts(const QListWidget* list)
@@ -251,44 +254,44 @@ AnalysisReportFilterCriteria::AnalysisReportFilterCriteria(AppContext& ctx, QTre
     connect(CloseButton, &QPushButton::clicked, this, &AnalysisReportFilterCriteria::CloseButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &AnalysisReportFilterCriteria::CancelButton_Click);
 
-    // Loading.
-    LoadSites();
-    LoadContaminants();
-    LoadConfigurations();
-    LoadPatterns();
+    // Loading. The first list that cannot be read ends it with its box: the
+    // later ones would meet the same failure.
+    if (LoadSites() && LoadContaminants() && LoadConfigurations())
+        LoadPatterns();
     txtConcentrationStart->setText(QStringLiteral("0"));
     txtConcentrationEnd->setText(QStringLiteral("9999"));
     CenterForm(*this);
 }
 
-void AnalysisReportFilterCriteria::LoadSites()
+bool AnalysisReportFilterCriteria::LoadSites()
 {
-    fillList(m_ctx, lstLocations,
-             QStringLiteral("SELECT Location_Name FROM Locations WHERE Location_Display_Order > 0 "
-                            "ORDER BY Location_Name"),
-             QStringLiteral("LoadSites()"), false);
+    return fillList(m_ctx, lstLocations,
+                    QStringLiteral("SELECT Location_Name FROM Locations WHERE Location_Display_Order > 0 "
+                                   "ORDER BY Location_Name"),
+                    QStringLiteral("LoadSites()"), false);
 }
 
-void AnalysisReportFilterCriteria::LoadContaminants()
+bool AnalysisReportFilterCriteria::LoadContaminants()
 {
-    fillList(m_ctx, lstContaminants,
-             QStringLiteral("SELECT DISTINCT Contaminant_ID FROM Contaminants ORDER BY Contaminant_ID"),
-             QStringLiteral("LoadContaminants()"), true);
+    return fillList(m_ctx, lstContaminants,
+                    QStringLiteral("SELECT DISTINCT Contaminant_ID FROM Contaminants ORDER BY Contaminant_ID"),
+                    QStringLiteral("LoadContaminants()"), true);
 }
 
-void AnalysisReportFilterCriteria::LoadConfigurations()
+bool AnalysisReportFilterCriteria::LoadConfigurations()
 {
-    fillList(m_ctx, lstConfigurations,
-             QStringLiteral("SELECT DISTINCT Configuration_ID FROM Application_Variables "
-                            "WHERE Application_ID<>'VESTRA' ORDER BY Configuration_ID"),
-             QStringLiteral("LoadConfigurations()"), true);
+    const bool read = fillList(m_ctx, lstConfigurations,
+                               QStringLiteral("SELECT DISTINCT Configuration_ID FROM Application_Variables "
+                                              "WHERE Application_ID<>'VESTRA' ORDER BY Configuration_ID"),
+                               QStringLiteral("LoadConfigurations()"), true);
     lstConfigurations->addItems({QStringLiteral("Setpoint Algorithm"), QStringLiteral("Setpoint Sensitivity Analysis")});
+    return read;
 }
 
-void AnalysisReportFilterCriteria::LoadPatterns()
+bool AnalysisReportFilterCriteria::LoadPatterns()
 {
-    fillList(m_ctx, lstPatternID, QStringLiteral("SELECT DISTINCT Pattern_ID FROM Patterns ORDER BY Pattern_ID"),
-             QStringLiteral("LoadPatterns()"), true);
+    return fillList(m_ctx, lstPatternID, QStringLiteral("SELECT DISTINCT Pattern_ID FROM Patterns ORDER BY Pattern_ID"),
+                    QStringLiteral("LoadPatterns()"), true);
 }
 
 FilterEntries AnalysisReportFilterCriteria::entries() const

@@ -43,10 +43,11 @@ class AnalysisReportFilterCriteria : public QDialog {
 public:
     AnalysisReportFilterCriteria(AppContext& ctx, QTreeWidget& tree, QWidget* parent = nullptr);
 
-    void LoadSites();
-    void LoadContaminants();
-    void LoadConfigurations();
-    void LoadPatterns();
+    // Each fills its list; false after the box of a failed read.
+    bool LoadSites();
+    bool LoadContaminants();
+    bool LoadConfigurations();
+    bool LoadPatterns();
     void FilterTreeView2();
     bool CheckNodes();
     FilterEntries entries() const;

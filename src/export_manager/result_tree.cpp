@@ -99,12 +99,12 @@ ResultTreeRun resultTreeRun(const Query& q, int first)
             q.text(first + 3), q.text(first + 4)};
 }
 
-void LoadTreeView2(AppContext& ctx, QTreeWidget& tree)
+bool LoadTreeView2(AppContext& ctx, QTreeWidget& tree)
 {
     const QString title = QStringLiteral("LoadTreeView2");
     tree.clear();
     if (!requireConnection(ctx, title))
-        return;
+        return false;
     Query q(ctx.db());
     // Runs with at least one archived result, batch by batch, runs in numeric order.
     const QString sql =
@@ -116,7 +116,7 @@ void LoadTreeView2(AppContext& ctx, QTreeWidget& tree)
             .arg(leadingNumberSql(ctx.db().engine(), QStringLiteral("R.RUN_ID")));
     if (!q.exec(sql)) {
         ctx.dialogs.info(ctx.db().lastError().text, title);
-        return;
+        return false;
     }
     ResultTreeBuilder builder(tree);
     QSet<QString> keys;
@@ -132,7 +132,7 @@ void LoadTreeView2(AppContext& ctx, QTreeWidget& tree)
             batch = batchId;
             if (keys.contains(batchId)) {
                 ctx.dialogs.info(QStringLiteral("Key is not unique in collection"), title);
-                return;
+                return true;
             }
             keys.insert(batchId);
             builder.addBatch(batchId);
@@ -141,12 +141,13 @@ void LoadTreeView2(AppContext& ctx, QTreeWidget& tree)
         const ResultTreeRun run = resultTreeRun(q, 1);
         if (keys.contains(run.runDescription)) {
             ctx.dialogs.info(QStringLiteral("Key is not unique in collection"), title);
-            return;
+            return true;
         }
         keys.insert(run.runDescription);
         const bool eventRun = !run.runDescription.contains(QLatin1String("Baseline"), Qt::CaseInsensitive);
         builder.addRun(run, eventRun, QStringLiteral("Event Start Time Step: "));
     }
+    return true;
 }
 
 void applyTickRules(QTreeWidget& tree, QTreeWidgetItem* changed)

@@ -64,8 +64,8 @@ private:
 
 // Rebuilds the result tree from every batch and run that has archived
 // results. A failure shows its text titled "LoadTreeView2"; the nodes added
-// before it stay.
-void LoadTreeView2(AppContext& ctx, QTreeWidget& tree);
+// before it stay. False when the statement failed.
+bool LoadTreeView2(AppContext& ctx, QTreeWidget& tree);
 
 // The tick rules, run after the user changed a node's check box: the root
 // ticks or unticks everything; a node with children passes its tick to them,

@@ -32,47 +32,47 @@ void unselect(const Combos& combos)
         combo->setCurrentIndex(-1);
 }
 
-void fillParameters(AppContext& ctx, QListWidget* list, const QString& title)
+bool fillParameters(AppContext& ctx, QListWidget* list, const QString& title)
 {
     list->clear();
-    forEachRow(ctx, title,
-               QStringLiteral("SELECT Parameter_ID, Parameter_Name, Parameter_Type_ID FROM Parameters "
-                              "Order By Parameter_Name"),
-               {}, [&](const Query& q) {
-                   const QString name = q.text(1).trimmed();
-                   addKeyedLine(list, parameterListLine(name, q.text(2).trimmed()), name);
-               });
+    return forEachRow(ctx, title,
+                      QStringLiteral("SELECT Parameter_ID, Parameter_Name, Parameter_Type_ID FROM Parameters "
+                                     "Order By Parameter_Name"),
+                      {}, [&](const Query& q) {
+                          const QString name = q.text(1).trimmed();
+                          addKeyedLine(list, parameterListLine(name, q.text(2).trimmed()), name);
+                      });
 }
 
 } // namespace
 
-void MainMenu::LoadParameters()
+bool MainMenu::LoadParameters()
 {
-    fillParameters(m_ctx, locationManagerPage->lstParameters, QStringLiteral("LoadParameters()"));
+    return fillParameters(m_ctx, locationManagerPage->lstParameters, QStringLiteral("LoadParameters()"));
 }
 
-void MainMenu::LoadAvailableParameters()
+bool MainMenu::LoadAvailableParameters()
 {
-    fillParameters(m_ctx, locationManagerPage->lstParameters, QStringLiteral("LoadAvailableParameters()"));
+    return fillParameters(m_ctx, locationManagerPage->lstParameters, QStringLiteral("LoadAvailableParameters()"));
 }
 
-void MainMenu::LoadLocationParameters()
+bool MainMenu::LoadLocationParameters()
 {
     const QString locationId = GetLocationID(m_ctx, locationManagerPage->LocationMgrLocationID->currentText());
     QListWidget* assigned = locationManagerPage->lstLocationParameters;
     QListWidget* available = locationManagerPage->lstParameters;
     assigned->clear();
-    forEachRow(m_ctx, QStringLiteral("LoadLocationParameters()"),
-               QStringLiteral("SELECT Location_Parameters.Parameter_ID, Parameters.Parameter_Name "
-                              "FROM Locations, Location_Parameters, Parameters "
-                              "WHERE Locations.Location_ID=? And "
-                              "Locations.Location_ID=Location_Parameters.Location_ID And "
-                              "Location_Parameters.Parameter_ID=Parameters.Parameter_ID "
-                              "Order By Parameter_Name"),
-               {locationId}, [&](const Query& q) {
-                   const QString name = q.text(1).trimmed();
-                   addKeyedLine(assigned, name, name);
-               });
+    const bool read = forEachRow(m_ctx, QStringLiteral("LoadLocationParameters()"),
+                                 QStringLiteral("SELECT Location_Parameters.Parameter_ID, Parameters.Parameter_Name "
+                                                "FROM Locations, Location_Parameters, Parameters "
+                                                "WHERE Locations.Location_ID=? And "
+                                                "Locations.Location_ID=Location_Parameters.Location_ID And "
+                                                "Location_Parameters.Parameter_ID=Parameters.Parameter_ID "
+                                                "Order By Parameter_Name"),
+                                 {locationId}, [&](const Query& q) {
+                                     const QString name = q.text(1).trimmed();
+                                     addKeyedLine(assigned, name, name);
+                                 });
     // Leave in the available list only the parameters not yet assigned.
     for (int i = 0; i < assigned->count(); ++i) {
         const QString name = lineKey(assigned->item(i), kParameterNameWidth);
@@ -83,24 +83,26 @@ void MainMenu::LoadLocationParameters()
             }
         }
     }
+    return read;
 }
 
-void MainMenu::LoadLocations()
+bool MainMenu::LoadLocations()
 {
     QComboBox* const combos[] = {batchManagerPage->BatchMgrLocationID, locationManagerPage->LocationMgrLocationID};
     for (QComboBox* combo : combos)
         clearCombo(combo);
-    forEachRow(m_ctx, QStringLiteral("LoadLocations()"),
-               QStringLiteral("SELECT Location_ID, Location_Name FROM Locations "
-                              "WHERE Location_Display_Order > 0 Order By Location_Name"),
-               {}, [&](const Query& q) {
-                   for (QComboBox* combo : combos)
-                       combo->addItem(q.text(1), q.text(0));
-               });
+    const bool read = forEachRow(m_ctx, QStringLiteral("LoadLocations()"),
+                                 QStringLiteral("SELECT Location_ID, Location_Name FROM Locations "
+                                                "WHERE Location_Display_Order > 0 Order By Location_Name"),
+                                 {}, [&](const Query& q) {
+                                     for (QComboBox* combo : combos)
+                                         combo->addItem(q.text(1), q.text(0));
+                                 });
     unselect(combos);
+    return read;
 }
 
-void MainMenu::LoadConfigurationIDs(const QString& AppID)
+bool MainMenu::LoadConfigurationIDs(const QString& AppID)
 {
     QComboBox* configCombo = edsConfigurationPage->EDSCfgConfigurationID;
     QComboBox* batchCombo = batchManagerPage->BatchMgrConfigurationID;
@@ -115,60 +117,65 @@ void MainMenu::LoadConfigurationIDs(const QString& AppID)
                                                   "WHERE Application_ID<>? Order By Configuration_ID")
                                  : QStringLiteral("SELECT DISTINCT Configuration_ID FROM Application_Variables "
                                                   "WHERE Application_ID=? Order By Configuration_ID");
-    forEachRow(m_ctx, QStringLiteral("LoadConfigurationIDs()"), sql,
-               {allTools ? QStringLiteral("VESTRA") : AppID}, [&](const Query& q) {
-                   const QString id = q.text(0).trimmed();
-                   configCombo->addItem(id);
-                   if (allTools)
-                       batchCombo->addItem(id);
-               });
+    const bool read = forEachRow(m_ctx, QStringLiteral("LoadConfigurationIDs()"), sql,
+                                 {allTools ? QStringLiteral("VESTRA") : AppID}, [&](const Query& q) {
+                                     const QString id = q.text(0).trimmed();
+                                     configCombo->addItem(id);
+                                     if (allTools)
+                                         batchCombo->addItem(id);
+                                 });
     configCombo->setCurrentIndex(-1);
     if (allTools)
         batchCombo->setCurrentIndex(-1);
+    return read;
 }
 
-void MainMenu::LoadContaminantIDs()
+bool MainMenu::LoadContaminantIDs()
 {
     const auto& combos = batchManagerPage->BatchMgrContaminantID;
     for (QComboBox* combo : combos)
         clearCombo(combo);
-    forEachRow(m_ctx, QStringLiteral("LoadContaminantIDs()"),
-               QStringLiteral("SELECT DISTINCT Contaminant_ID FROM Contaminants Order By Contaminant_ID"), {},
-               [&](const Query& q) {
-                   for (QComboBox* combo : combos)
-                       combo->addItem(q.text(0).trimmed());
-               });
+    const bool read
+        = forEachRow(m_ctx, QStringLiteral("LoadContaminantIDs()"),
+                     QStringLiteral("SELECT DISTINCT Contaminant_ID FROM Contaminants Order By Contaminant_ID"), {},
+                     [&](const Query& q) {
+                         for (QComboBox* combo : combos)
+                             combo->addItem(q.text(0).trimmed());
+                     });
     unselect(combos);
+    return read;
 }
 
-void MainMenu::LoadPatternIDs()
+bool MainMenu::LoadPatternIDs()
 {
     const auto& combos = batchManagerPage->BatchMgrPatternID;
     for (QComboBox* combo : combos)
         clearCombo(combo);
-    forEachRow(m_ctx, QStringLiteral("LoadPatternIDs()"),
-               QStringLiteral("SELECT DISTINCT Pattern_ID FROM Patterns Order By Pattern_ID"), {},
-               [&](const Query& q) {
-                   for (QComboBox* combo : combos)
-                       combo->addItem(q.text(0).trimmed());
-               });
+    const bool read = forEachRow(m_ctx, QStringLiteral("LoadPatternIDs()"),
+                                 QStringLiteral("SELECT DISTINCT Pattern_ID FROM Patterns Order By Pattern_ID"), {},
+                                 [&](const Query& q) {
+                                     for (QComboBox* combo : combos)
+                                         combo->addItem(q.text(0).trimmed());
+                                 });
     unselect(combos);
+    return read;
 }
 
-void MainMenu::LoadEDSTools()
+bool MainMenu::LoadEDSTools()
 {
     QComboBox* const combos[] = {edsConfigurationPage->EDS_Tool, edsRegistrationPage->EDS_ID,
                                  edsRegistrationPage->EDS_IDs};
     for (QComboBox* combo : combos)
         clearCombo(combo);
-    forEachRow(m_ctx, QStringLiteral("LoadEDSTools()"),
-               QStringLiteral("SELECT Application_ID, Application_Name FROM Applications "
-                              "WHERE Application_Name<>? Order By Application_ID"),
-               {QStringLiteral("VESTRA")}, [&](const Query& q) {
-                   for (QComboBox* combo : combos)
-                       combo->addItem(q.text(0).trimmed());
-               });
+    const bool read = forEachRow(m_ctx, QStringLiteral("LoadEDSTools()"),
+                                 QStringLiteral("SELECT Application_ID, Application_Name FROM Applications "
+                                                "WHERE Application_Name<>? Order By Application_ID"),
+                                 {QStringLiteral("VESTRA")}, [&](const Query& q) {
+                                     for (QComboBox* combo : combos)
+                                         combo->addItem(q.text(0).trimmed());
+                                 });
     unselect(combos);
+    return read;
 }
 
 } // namespace vestra

@@ -153,17 +153,16 @@ bool MainMenu::load()
         setFocus();
         SetMousePointer(MousePointer::Hourglass);
         yieldEvents();
-        LoadTreeView1();
-        LoadTreeView2();
-        LoadEDSTools();
-        LoadConfigurationIDs(QString());
-        LoadLocations();
-        LoadParameters();
-        LoadContaminantIDs();
-        LoadPatternIDs();
+        // The first list that cannot be read ends the reading with its box: the
+        // later lists and the upgrade would meet the same failure (a lost
+        // connection, an unreadable file) and tell it again. The next load
+        // reads them all.
+        const bool read = LoadTreeView1() && LoadTreeView2() && LoadEDSTools() && LoadConfigurationIDs(QString())
+                          && LoadLocations() && LoadParameters() && LoadContaminantIDs() && LoadPatternIDs();
         ShowSystemMessage(ctx, QString(), QStringLiteral("CLEAR"));
         // Whether it ends normally or with its warning, the load goes on.
-        UpgradeSchema(ctx.db(), ctx.dialogs);
+        if (read)
+            UpgradeSchema(ctx.db(), ctx.dialogs);
     } else {
         ShowSystemMessage(ctx, QStringLiteral("Oracle Server is not connected."), QStringLiteral("NORMAL"));
     }
@@ -190,10 +189,14 @@ bool MainMenu::load()
     return true;
 }
 
-void MainMenu::LoadTreeView1()
+bool MainMenu::LoadTreeView1()
 {
-    if (requireConnection(m_ctx, QStringLiteral("LoadTreeView1")))
-        LoadBatchTree(m_ctx.db(), m_ctx.dialogs, *launchManagerPage->TreeView1);
+    if (!requireConnection(m_ctx, QStringLiteral("LoadTreeView1")))
+        return false;
+    LoadBatchTree(m_ctx.db(), m_ctx.dialogs, *launchManagerPage->TreeView1);
+    // The tree is read by one statement, the last on the connection: its
+    // failure is the connection's last error.
+    return !m_ctx.db().lastError().isError();
 }
 
 void MainMenu::closeEvent(QCloseEvent* event)

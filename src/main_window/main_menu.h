@@ -60,17 +60,20 @@ public:
     int shownPage() const;
 
     // ---- library list loaders --------------------------------------------
-    void LoadParameters();
-    void LoadAvailableParameters();
-    void LoadLocationParameters();
-    void LoadLocations();
-    void LoadConfigurationIDs(const QString& AppID);
-    void LoadContaminantIDs();
-    void LoadPatternIDs();
-    void LoadEDSTools();
+    // Each shows its own failure in a box and then returns false: a caller
+    // that loads several lists stops there, so that one failure gets one box.
+    bool LoadParameters();
+    bool LoadAvailableParameters();
+    bool LoadLocationParameters();
+    bool LoadLocations();
+    bool LoadConfigurationIDs(const QString& AppID);
+    bool LoadContaminantIDs();
+    bool LoadPatternIDs();
+    bool LoadEDSTools();
 
-    // Rebuilds the Export Manager's result tree from the archived results.
-    void LoadTreeView2();
+    // Rebuilds the Export Manager's result tree from the archived results;
+    // false after the box of a failed read.
+    bool LoadTreeView2();
 
     // ---- EDS variable lists ------------------------------------------------
     // Mode "REGISTRATION" (any case) refills lstEDSVariables with the tool's
@@ -82,8 +85,8 @@ public:
 
     // ---- batch trees -----------------------------------------------------
     // Rebuilds the Launch Manager's batch tree from the database; selects
-    // nothing.
-    void LoadTreeView1();
+    // nothing. False after the box of a failed read.
+    bool LoadTreeView1();
 
     // ---- the pages and their controls ------------------------------------
     QTabWidget* ScheduleTab;

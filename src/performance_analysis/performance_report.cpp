@@ -124,11 +124,14 @@ bool runReport(AppContext& ctx, ReportProgress& progress, const QStringList& bas
         in.requiredRatio = s.RequiredRatio;
         Database& db = ctx.db();
         const qint16 baselineCount = GetBaselineRunIDs(db, dialogs, baselineRunList, in.baselineRuns);
-        const qint16 eventCount = GetRunIDs(db, dialogs, simRunList, in.eventRuns);
         if (baselineCount == 0) {
-            dialogs.info(kNoBaseline, QStringLiteral("No Baseline Results"));
+            // A look-up that failed has told why in its box (its last
+            // statement failed): the event runs would meet the same failure.
+            if (!db.lastError().isError())
+                dialogs.info(kNoBaseline, QStringLiteral("No Baseline Results"));
             return false;
         }
+        const qint16 eventCount = GetRunIDs(db, dialogs, simRunList, in.eventRuns);
         in.baselineRuns = in.baselineRuns.mid(0, baselineCount);
         in.eventRuns = in.eventRuns.mid(0, eventCount);
         rows.add(Row::SimRunCount, QString::number(eventCount));

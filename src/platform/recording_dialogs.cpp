@@ -10,6 +10,8 @@ static QString shownTitle(const QString& title)
 Answer RecordingDialogs::message(const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
     m_entries.append({Kind::Message, shownTitle(title), text, buttons, icon, {}});
+    if (m_watcher)
+        m_watcher(m_entries.last());
     if (!m_answers.isEmpty())
         return m_answers.dequeue();
     switch (buttons) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <functional>
 
 namespace vestra {
 
@@ -34,6 +35,10 @@ public:
     void answer(Answer a) { m_answers.enqueue(a); }
     void reply(const QString& text) { m_replies.enqueue(text); }
 
+    // Runs `watcher` on each message box as it is shown, so that a test can
+    // note what else the user saw at that moment.
+    void watchMessages(std::function<void(const Entry&)> watcher) { m_watcher = std::move(watcher); }
+
     const QList<Entry>& entries() const { return m_entries; }
     // The texts of the message boxes shown, in order.
     QStringList messages() const;
@@ -45,6 +50,7 @@ private:
     QList<Entry> m_entries;
     QQueue<Answer> m_answers;
     QQueue<QString> m_replies;
+    std::function<void(const Entry&)> m_watcher;
 };
 
 } // namespace vestra

@@ -33,17 +33,17 @@ std::optional<EdsVariableLookup> findEdsVariable(Database& db, const QString& to
     return found;
 }
 
-bool saveEdsVariable(AppContext& ctx, EdsVariableMode mode, const EdsVariable& entries)
+EdsVariableSave saveEdsVariable(AppContext& ctx, EdsVariableMode mode, const EdsVariable& entries)
 {
     const QString title = QStringLiteral("Update EDS Variable");
     Dialogs& dialogs = ctx.dialogs;
     const QString name = entries.name.trimmed();
     if (name.isEmpty()) {
         dialogs.info(QStringLiteral("Variable is required."), QStringLiteral("Input Error"));
-        return false;
+        return EdsVariableSave::Refused;
     }
     if (!requireConnection(ctx, title))
-        return false;
+        return EdsVariableSave::Failed;
     Database& db = ctx.db();
     const QString tool = ctx.currentEdsId;
     const QString accepted = entries.acceptedValue.trimmed();
@@ -54,7 +54,7 @@ bool saveEdsVariable(AppContext& ctx, EdsVariableMode mode, const EdsVariable& e
     const std::optional<EdsVariableLookup> probe = findEdsVariable(db, tool, name);
     if (!probe) {
         dialogs.info(db.lastError().text, title);
-        return false;
+        return EdsVariableSave::Failed;
     }
     auto writeAlone = [&](const QString& sql, const QVariantList& values) {
         Transaction tx(db);
@@ -64,14 +64,14 @@ bool saveEdsVariable(AppContext& ctx, EdsVariableMode mode, const EdsVariable& e
     if (mode == EdsVariableMode::Add) {
         if (probe->found) {
             dialogs.info(QStringLiteral("Variable already exists!"), QStringLiteral("Add Variable"));
-            return false;
+            return EdsVariableSave::Refused;
         }
         if (!writeAlone(QStringLiteral("INSERT INTO Analysis_Variables (Application_ID, Variable_Name, "
                                        "Variable_Accepted_Value, Variable_Default_Value, Variable_Description) "
                                        "Values(?, ?, ?, ?, ?)"),
                         {tool, name, accepted, defaultValue, description})) {
             dialogs.info(db.lastError().text, title);
-            return false;
+            return EdsVariableSave::Failed;
         }
         QStringList configurations;
         {
@@ -80,7 +80,7 @@ bool saveEdsVariable(AppContext& ctx, EdsVariableMode mode, const EdsVariable& e
                                        "WHERE (Application_ID=?)"),
                         {tool})) {
                 dialogs.info(db.lastError().text, title);
-                return false;
+                return EdsVariableSave::Failed;
             }
             while (q.next())
                 configurations << q.text(0);
@@ -92,7 +92,7 @@ bool saveEdsVariable(AppContext& ctx, EdsVariableMode mode, const EdsVariable& e
                                            "Variable_Name, Variable_Value) Values(?, ?, ?, ?)"),
                             {tool, configuration, name, defaultValue})) {
                 dialogs.info(db.lastError().text, title);
-                return false;
+                return EdsVariableSave::Failed;
             }
         }
     } else if (!writeAlone(QStringLiteral("UPDATE Analysis_Variables SET Variable_Name=?, Variable_Accepted_Value=?, "
@@ -100,10 +100,10 @@ bool saveEdsVariable(AppContext& ctx, EdsVariableMode mode, const EdsVariable& e
                                           "WHERE Application_ID=? And Variable_Name=?"),
                            {name, accepted, defaultValue, description, tool, name})) {
         dialogs.info(db.lastError().text, title);
-        return false;
+        return EdsVariableSave::Failed;
     }
     dialogs.info(QStringLiteral("Record updated."), QStringLiteral("Update Variable"));
-    return true;
+    return EdsVariableSave::Written;
 }
 
 void AddVarsButton_Click(MainMenu& menu, AppContext& ctx)
@@ -114,12 +114,15 @@ void AddVarsButton_Click(MainMenu& menu, AppContext& ctx)
         return;
     }
     ctx.currentEdsId = toolId;
+    bool failed;
     {
         EDSVariableEditor editor(menu, ctx);
         editor.UpdateButton->setText(QStringLiteral("Add"));
         editor.exec();
+        failed = editor.endedInFailure();
     }
-    menu.LoadEDSVariables(ctx.currentEdsId, QStringLiteral("REGISTRATION"));
+    if (!failed)
+        menu.LoadEDSVariables(ctx.currentEdsId, QStringLiteral("REGISTRATION"));
 }
 
 void EditVarsButton_Click(MainMenu& menu, AppContext& ctx)
@@ -151,6 +154,7 @@ void EditVarsButton_Click(MainMenu& menu, AppContext& ctx)
         return;
     }
     ctx.currentEdsId = toolId;
+    bool failed;
     {
         EDSVariableEditor editor(menu, ctx);
         editor.txtVariable->setText(lookup->variable.name);
@@ -159,8 +163,10 @@ void EditVarsButton_Click(MainMenu& menu, AppContext& ctx)
         editor.txtAcceptedValue->setText(lookup->variable.acceptedValue);
         editor.UpdateButton->setText(QStringLiteral("Update"));
         editor.exec();
+        failed = editor.endedInFailure();
     }
-    menu.LoadEDSVariables(ctx.currentEdsId, QStringLiteral("REGISTRATION"));
+    if (!failed)
+        menu.LoadEDSVariables(ctx.currentEdsId, QStringLiteral("REGISTRATION"));
 }
 
 } // namespace vestra

@@ -28,11 +28,15 @@ struct EdsVariableLookup {
 };
 std::optional<EdsVariableLookup> findEdsVariable(Database& db, const QString& toolId, const QString& name);
 
+// What became of a save: written, refused by a check, or failed in the
+// database.
+enum class EdsVariableSave { Written, Refused, Failed };
+
 // Writes a variable of the Current EDS tool (ctx.currentEdsId). Add: the
 // catalogue row, then one row with the default value for every existing
 // configuration of the tool. Update: the catalogue row's values. Shows every
-// outcome; true when written.
-bool saveEdsVariable(AppContext& ctx, EdsVariableMode mode, const EdsVariable& entries);
+// outcome.
+EdsVariableSave saveEdsVariable(AppContext& ctx, EdsVariableMode mode, const EdsVariable& entries);
 
 // Handlers of the page's lower half.
 void AddVarsButton_Click(MainMenu& menu, AppContext& ctx);

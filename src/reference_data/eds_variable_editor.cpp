@@ -71,9 +71,10 @@ void EDSVariableEditor::UpdateButton_Click()
         mode = EdsVariableMode::Update;
     else
         return;
-    if (saveEdsVariable(m_ctx, mode,
-                        {txtVariable->text(), txtAcceptedValue->text(), txtDefaultValue->text(),
-                         txtDescription->text()}))
+    const EdsVariableSave saved = saveEdsVariable(
+        m_ctx, mode, {txtVariable->text(), txtAcceptedValue->text(), txtDefaultValue->text(), txtDescription->text()});
+    m_failed = saved == EdsVariableSave::Failed;
+    if (saved == EdsVariableSave::Written)
         accept();
 }
 

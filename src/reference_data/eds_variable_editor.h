@@ -28,11 +28,16 @@ public:
     void Form_Activate();
     void UpdateButton_Click();
 
+    // Whether the last save failed in the database: its box told the failure,
+    // and the page does not read the catalogue again to meet it anew.
+    bool endedInFailure() const { return m_failed; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     AppContext& m_ctx;
+    bool m_failed = false;
 };
 
 } // namespace vestra

@@ -126,8 +126,8 @@ bool LocationManager::refusedAsLocked(const QString& failureTitle)
 
 void LocationManager::LocationMgrLocationID_Click()
 {
-    m_menu.LoadAvailableParameters();
-    m_menu.LoadLocationParameters();
+    if (m_menu.LoadAvailableParameters())
+        m_menu.LoadLocationParameters();
 }
 
 void LocationManager::AddParameterButton_Click()
@@ -245,11 +245,15 @@ void LocationManager::EditParameterButton_Click()
         return;
     }
     const QListWidgetItem* item = inAvailable.isEmpty() ? inSelected.first() : inAvailable.first();
-    const QString parameterId = GetParameterID(m_ctx, lineKey(item, kParameterNameWidth));
+    // A name that no parameter has opens the editor empty; a failed look-up
+    // has told its failure and ends here.
+    const std::optional<QString> parameterId = lookUpParameterID(m_ctx, lineKey(item, kParameterNameWidth));
+    if (!parameterId)
+        return;
     std::optional<bool> posted;
     {
         PointerKeeper pointer;
-        posted = parameterHasPostedResults(m_ctx, parameterId);
+        posted = parameterHasPostedResults(m_ctx, *parameterId);
     }
     if (!posted)
         return;
@@ -260,7 +264,7 @@ void LocationManager::EditParameterButton_Click()
         return;
     }
     ParameterEditor editor(m_ctx, m_menu, &m_menu);
-    editor.ParameterID->setText(parameterId);
+    editor.ParameterID->setText(*parameterId);
     editor.exec();
 }
 

@@ -109,13 +109,13 @@ void ParameterEditor::showEvent(QShowEvent* event)
 
 void ParameterEditor::activated()
 {
-    LoadParameterTypeIDs();
-    LoadParameter();
+    if (LoadParameterTypeIDs())
+        LoadParameter();
 }
 
-void ParameterEditor::LoadParameterTypeIDs()
+bool ParameterEditor::LoadParameterTypeIDs()
 {
-    fillParameterTypeIds(m_ctx, ParameterTypeID);
+    return fillParameterTypeIds(m_ctx, ParameterTypeID);
 }
 
 void ParameterEditor::LoadParameter()

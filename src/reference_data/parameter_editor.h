@@ -39,7 +39,8 @@ public:
     QPushButton* CloseButton;
 
     void LoadParameter();
-    void LoadParameterTypeIDs();
+    // False after the box of a failed read.
+    bool LoadParameterTypeIDs();
     void UpdateParameterButton_Click();
     void AddParameterTypeButton_Click();
 

@@ -46,7 +46,7 @@ std::optional<Setpoints> checkSetpoints(Dialogs& dialogs, const QString& lo, con
     return s;
 }
 
-void fillParameterTypeIds(AppContext& ctx, QComboBox* combo)
+bool fillParameterTypeIds(AppContext& ctx, QComboBox* combo)
 {
     const QString title = QStringLiteral("LoadParameterTypeIDs()");
     PointerKeeper pointer;
@@ -57,13 +57,14 @@ void fillParameterTypeIds(AppContext& ctx, QComboBox* combo)
     auto q = selectRows(ctx, title,
                         QStringLiteral("SELECT PARAMETER_TYPE_ID FROM PARAMETER_TYPES ORDER BY PARAMETER_TYPE_ID"));
     if (!q)
-        return;
+        return false;
     while (q->next())
         combo->addItem(q->text(0));
     // Filling chooses no line: the box keeps what it showed.
     combo->setCurrentIndex(-1);
     if (combo->isEditable())
         combo->setEditText(text);
+    return true;
 }
 
 } // namespace vestra

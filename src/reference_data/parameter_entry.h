@@ -27,7 +27,7 @@ std::optional<Setpoints> checkSetpoints(Dialogs& dialogs, const QString& lo, con
 double roundSetpoint(double value);
 
 // Refills a combo box's list with every parameter type id, in id order. A
-// failure shows its box titled "LoadParameterTypeIDs()".
-void fillParameterTypeIds(AppContext& ctx, QComboBox* combo);
+// failure shows its box titled "LoadParameterTypeIDs()" and gives false.
+bool fillParameterTypeIds(AppContext& ctx, QComboBox* combo);
 
 } // namespace vestra

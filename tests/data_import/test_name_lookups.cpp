@@ -87,6 +87,28 @@ private slots:
         QCOMPARE(f->dialogs.entries().first().title, QStringLiteral("Retrieve Parameter ID"));
         QVERIFY(f->dialogs.entries().first().text != QStringLiteral("Unable to locate Parameter ID!"));
     }
+
+    // A statement that fails is told by its own text: after the location
+    // lookup's on the status line; the parameter lookup tells it apart from a
+    // name that no parameter has, so that its caller can stop.
+    void failedStatementNamesItsCause()
+    {
+        QCOMPARE(lookUpParameterID(f->ctx, QStringLiteral("Nothing")), std::optional<QString>(QString()));
+        f->dialogs.clear();
+        QVERIFY(f->db.exec(QStringLiteral("ALTER TABLE LOCATIONS RENAME TO LOCATIONS_ASIDE")));
+        QVERIFY(f->db.exec(QStringLiteral("ALTER TABLE PARAMETERS RENAME TO PARAMETERS_ASIDE")));
+
+        QCOMPARE(GetLocationID(f->ctx, QStringLiteral("Plant A")), QString());
+        QVERIFY2(status->text().startsWith(QStringLiteral("Unable to locate Location ID!  no such table")),
+                 qPrintable(status->text()));
+        QVERIFY(f->dialogs.entries().isEmpty());
+
+        QCOMPARE(lookUpParameterID(f->ctx, QStringLiteral("Free Chlorine")), std::nullopt);
+        QCOMPARE(f->dialogs.entries().size(), 1);
+        QCOMPARE(f->dialogs.entries().first().title, QStringLiteral("Retrieve Parameter ID"));
+        QVERIFY2(f->dialogs.entries().first().text.startsWith(QStringLiteral("no such table")),
+                 qPrintable(f->dialogs.entries().first().text));
+    }
 };
 
 QTEST_MAIN(TestNameLookups)

@@ -1,7 +1,11 @@
 // Every window, list, dialog and page load that reads the database, opened
 // (or its command run) after the database failed under it: on PostgreSQL the
 // server ended the program's session, on SQLite the file stopped being a
-// database. Each box shown must have a text, and the failure must be told.
+// database. Each box shown must have a text, and the failure must be told
+// once: by one box (a window that reads several times stops at the first
+// failure, and tells nothing more than that the command ended), with its text
+// once, and first of all (box or status line) by its cause when the window is
+// the first to meet it.
 
 #include "app/main_window_factory.h"
 #include "batch_execution/batch_info.h"
@@ -107,6 +111,22 @@ bool saysSomething(const QString& text)
     return !t.isEmpty() && t != QLatin1String("Error:");
 }
 
+// What the server says when another session ends the program's.
+const QString kEndedByAdministrator = QStringLiteral("terminating connection due to administrator command");
+// What SQLite says of a file whose header is not a database's.
+const QString kNotADatabase = QStringLiteral("file is not a database");
+
+// The boxes with which a command ends whatever became of it: the only ones
+// that may follow the box that told the failure.
+const QStringList kClosingTexts = {
+    QStringLiteral("Done"),
+    QStringLiteral("Errors During Import!"),
+    QStringLiteral("Errors During Import! One or More Runs May Not be Imported Correctly"),
+    QStringLiteral("Error During Export!"),
+    QStringLiteral("Errors During Export!"),
+    QStringLiteral("Results During Export!"),
+};
+
 // A little of everything: the batch library (locations L1 and L2, parameters,
 // contaminants, profiles, configuration CFG1 of EDS1) with the tool's
 // properties and catalogue, configuration CFG2 that no batch uses, batch B1
@@ -153,6 +173,14 @@ struct Sweep {
         f.ctx.programFolder = f.dir->path();
         f.ctx.systemStatus = f.menu->launchManagerPage->SystemStatus;
         watchStrays();
+        f.dialogs.watchMessages([this](const RecordingDialogs::Entry& box) {
+            if (!m_losing || m_firstSeen)
+                return;
+            if (redTextsSinceLoss() > 0 && ctx().statusHold)
+                m_firstSeen = ctx().statusHeldText;
+            else if (tellsFailure(box.text))
+                m_firstSeen = box.text;
+        });
         return true;
     }
 
@@ -184,6 +212,41 @@ struct Sweep {
         if (lossKnown)
             lost = lost && !shared.exec(QStringLiteral("SELECT 1"));
         m_boxesBefore = f.dialogs.entries().size();
+        m_redTextsBefore = ctx().statusBadTexts;
+        m_losing = true;
+    }
+
+    // The texts with which the failure can be told: what the database said
+    // the first time, and what every statement says after a statement met
+    // the loss.
+    QStringList failureTexts() const
+    {
+        return {f.db.engine() == Engine::SQLite ? kNotADatabase : kEndedByAdministrator, kConnectionLostText};
+    }
+
+    // How many times `text` tells the failure.
+    qsizetype mentionsOfFailure(const QString& text) const
+    {
+        qsizetype mentions = 0;
+        for (const QString& failure : failureTexts())
+            mentions += text.count(failure);
+        return mentions;
+    }
+    bool tellsFailure(const QString& text) const { return mentionsOfFailure(text) > 0; }
+
+    // The text the first statement that meets the failure must give.
+    QString cause() const { return lossKnown ? kConnectionLostText : failureTexts().first(); }
+
+    // The first text that told the user of the failure: a red text on the
+    // status line (every red text since the failure tells of it) when one
+    // stood there as the first box that tells the failure opened, else that
+    // box; without such a box, the red text standing at the end. Questions and
+    // notes asked before the failure was met are not counted.
+    QString firstSeen() const
+    {
+        if (m_firstSeen)
+            return *m_firstSeen;
+        return redTextsSinceLoss() > 0 ? f.ctx.statusHeldText : QString();
     }
 
     // The database fails at the first moment, from now on, that the program
@@ -304,9 +367,14 @@ private:
         timer->start();
     }
 
+    quint64 redTextsSinceLoss() const { return f.ctx.statusBadTexts - m_redTextsBefore; }
+
     QSet<QDialog*> m_inStep;
     QPointer<QDialog> m_lastSeen;
     qsizetype m_boxesBefore = 0;
+    quint64 m_redTextsBefore = 0;
+    bool m_losing = false;
+    std::optional<QString> m_firstSeen;
     std::optional<YieldHook> m_previousHook;
     bool m_lostAtYield = false;
 };
@@ -877,13 +945,32 @@ private slots:
         QCOMPARE(s.strays, QStringList());
 
         QStringList titles;
+        QStringList shown;
+        QStringList telling;
         for (const RecordingDialogs::Entry& e : s.boxesSinceLoss()) {
             QVERIFY2(saysSomething(e.text), qPrintable(QStringLiteral("the box titled \"%1\" says \"%2\"").arg(e.title, e.text)));
             titles << e.title;
+            shown << QStringLiteral("%1: %2").arg(e.title, e.text);
+            const qsizetype mentions = s.mentionsOfFailure(e.text);
+            QVERIFY2(mentions <= 1,
+                     qPrintable(QStringLiteral("the box titled \"%1\" tells the failure %2 times: %3")
+                                    .arg(e.title)
+                                    .arg(mentions)
+                                    .arg(e.text)));
+            QVERIFY2(telling.isEmpty() || mentions == 1 || kClosingTexts.contains(e.text),
+                     qPrintable(QStringLiteral("a box follows the one that told the failure: ")
+                                + shown.join(QStringLiteral(" | "))));
+            if (mentions == 1)
+                telling << e.title;
         }
+        const QString boxes = shown.join(QStringLiteral(" | "));
         QVERIFY2(titles.contains(QString::fromLatin1(r.title)),
-                 qPrintable(QStringLiteral("no box titled \"%1\" among: %2")
-                                .arg(QString::fromLatin1(r.title), titles.join(QStringLiteral(" | ")))));
+                 qPrintable(QStringLiteral("no box titled \"%1\" among: %2").arg(QString::fromLatin1(r.title), boxes)));
+        QVERIFY2(telling.size() == 1,
+                 qPrintable(QStringLiteral("%1 boxes tell the failure: %2").arg(telling.size()).arg(boxes)));
+        QVERIFY2(s.firstSeen().contains(s.cause()),
+                 qPrintable(QStringLiteral("the first text shown is \"%1\", not \"%2\"; boxes: %3")
+                                .arg(s.firstSeen(), s.cause(), boxes)));
     }
 };
 

@@ -75,9 +75,10 @@ private slots:
         QVERIFY(addConfigurationRow(QStringLiteral("C2"), QStringLiteral("TOOL1"), QStringLiteral("A")));
         QVERIFY(addConfigurationRow(QStringLiteral("C3"), QStringLiteral("TOOL1"), QStringLiteral("A")));
         QVERIFY(addConfigurationRow(QStringLiteral("OTHER"), QStringLiteral("TOOL2"), QStringLiteral("A")));
-        QVERIFY(saveEdsVariable(f->ctx, EdsVariableMode::Add,
-                                {QStringLiteral("  Window Size  "), QStringLiteral(" 1-100 "), QStringLiteral(" 12 "),
-                                 QStringLiteral(" Samples per window ")}));
+        QCOMPARE(saveEdsVariable(f->ctx, EdsVariableMode::Add,
+                                 {QStringLiteral("  Window Size  "), QStringLiteral(" 1-100 "), QStringLiteral(" 12 "),
+                                  QStringLiteral(" Samples per window ")}),
+                 EdsVariableSave::Written);
         QCOMPARE(f->dialogs.messages(), QStringList{QStringLiteral("Record updated.")});
         QCOMPARE(f->dialogs.entries().first().title, QStringLiteral("Update Variable"));
         QCOMPARE(storedVariables(f->db),
@@ -93,7 +94,8 @@ private slots:
     void toolWithoutConfigurations()
     {
         openOn(Engine::SQLite);
-        QVERIFY(saveEdsVariable(f->ctx, EdsVariableMode::Add, {QStringLiteral("A"), {}, QStringLiteral("1"), {}}));
+        QCOMPARE(saveEdsVariable(f->ctx, EdsVariableMode::Add, {QStringLiteral("A"), {}, QStringLiteral("1"), {}}),
+                 EdsVariableSave::Written);
         QCOMPARE(storedVariables(f->db), QStringList{"*:A=1"});
     }
 
