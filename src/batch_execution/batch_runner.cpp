@@ -407,7 +407,9 @@ bool SubmitBatch(AppContext& ctx, const HeldExecution&, const QString& batchId, 
         // Whatever a failing step began must not hold the shared connection.
         if (ctx.db().inTransaction() || ctx.db().transactionAborted())
             ctx.db().rollback();
-        if (!result && !ctx.abortFlag)
+        // Also after an abort: a failure that a step met meanwhile is logged
+        // (an abort alone leaves nothing red and the connection live).
+        if (!result)
             runner.logFailure();
         runner.endTool();
         ctx.batchExecuting = false;
