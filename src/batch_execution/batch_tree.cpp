@@ -130,16 +130,17 @@ void FillBatchTree(QTreeWidget& tree, const QList<BatchTreeBatch>& batches)
     tree.scrollToItem(batchNodes.last());
 }
 
-void LoadBatchTree(Database& db, Dialogs& dialogs, QTreeWidget& tree)
+bool LoadBatchTree(Database& db, Dialogs& dialogs, QTreeWidget& tree)
 {
     tree.clear();
     yieldEvents();
     const auto batches = ReadBatchTree(db);
     if (!batches) {
         dialogs.info(db.lastError().text, kLoadTreeView1Title);
-        return;
+        return false;
     }
     FillBatchTree(tree, *batches);
+    return true;
 }
 
 QString BatchIdOfNodeText(const QString& text)

@@ -54,8 +54,8 @@ void FillBatchTree(QTreeWidget& tree, const QList<BatchTreeBatch>& batches);
 
 // LoadTreeView1: rebuilds the Launch Manager's batch tree from the database.
 // Empties the tree, lets window events run once, then reads and fills it; a
-// failure shows its text in a box titled "LoadTreeView1".
-void LoadBatchTree(Database& db, Dialogs& dialogs, QTreeWidget& tree);
+// failure shows its text in a box titled "LoadTreeView1" and gives false.
+bool LoadBatchTree(Database& db, Dialogs& dialogs, QTreeWidget& tree);
 
 // The batch id a batch node's text names: the text trimmed, cut before the
 // blank that precedes the batch completion mark (any case).

@@ -193,10 +193,7 @@ bool MainMenu::LoadTreeView1()
 {
     if (!requireConnection(m_ctx, QStringLiteral("LoadTreeView1")))
         return false;
-    LoadBatchTree(m_ctx.db(), m_ctx.dialogs, *launchManagerPage->TreeView1);
-    // The tree is read by one statement, the last on the connection: its
-    // failure is the connection's last error.
-    return !m_ctx.db().lastError().isError();
+    return LoadBatchTree(m_ctx.db(), m_ctx.dialogs, *launchManagerPage->TreeView1);
 }
 
 void MainMenu::closeEvent(QCloseEvent* event)

@@ -556,15 +556,13 @@ DbError Database::lostConnection(const QString& said, const QString& saidCode)
 {
     if (!m_lossCause.isEmpty())
         return {kPostgresNoConnection, kConnectionLostText};
-    PGconn* connection = m_connection;
-    const QString driverKept = connection ? QString::fromUtf8(PQerrorMessage(connection)) : QString();
+    keepServerFarewell();
+    const QString driverKept = m_connection ? QString::fromUtf8(PQerrorMessage(m_connection)) : QString();
     DbError cause;
     if (const QString reason = serverReason(said); !reason.isEmpty())
         cause = {saidCode.isEmpty() ? kPostgresConnectionBroke : saidCode, reason};
     else if (!m_farewell.text.isEmpty())
         cause = m_farewell;
-    else if (const QString kept = serverReason(driverKept); !kept.isEmpty())
-        cause = {kPostgresConnectionBroke, kept};
     else if (const QString text = oneLine(cleanPostgresText(said)); !text.isEmpty())
         cause = {kPostgresConnectionBroke, text};
     else if (const QString text = oneLine(cleanPostgresText(driverKept));
@@ -593,17 +591,16 @@ void Database::keepServerFarewell()
 {
     if (!m_opened || m_engine != Engine::PostgreSQL || !m_lossCause.isEmpty())
         return;
-    PGconn* connection = m_connection;
-    if (!connection)
+    if (!m_connection)
         return;
     // Not while a result is being read: its rows are the driver's to take.
     // Read, then parse: a message that came while no statement ran goes to
     // farewellReceiver.
-    if (PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) != PQTRANS_ACTIVE
-        && PQconsumeInput(connection))
-        PQisBusy(connection);
-    if (m_farewell.text.isEmpty() && PQstatus(connection) != CONNECTION_OK)
-        if (const QString reason = serverReason(QString::fromUtf8(PQerrorMessage(connection))); !reason.isEmpty())
+    if (PQstatus(m_connection) == CONNECTION_OK && PQtransactionStatus(m_connection) != PQTRANS_ACTIVE
+        && PQconsumeInput(m_connection))
+        PQisBusy(m_connection);
+    if (m_farewell.text.isEmpty() && PQstatus(m_connection) != CONNECTION_OK)
+        if (const QString reason = serverReason(QString::fromUtf8(PQerrorMessage(m_connection))); !reason.isEmpty())
             m_farewell = {kPostgresConnectionBroke, reason};
 }
 

@@ -271,19 +271,12 @@ void KeyedPages::lastRowRead()
     m_lastRow = m_stream.text(m_uniqueColumn);
 }
 
-bool KeyedPages::outOfStep()
+// Ends the read as failed, with `text` as the connection's error.
+bool KeyedPages::failRead(const QString& text)
 {
     pause();
     m_failed = true;
-    m_db.fail(QStringLiteral("-1"), kPagesOutOfStepText);
-    return false;
-}
-
-bool KeyedPages::stalled()
-{
-    pause();
-    m_failed = true;
-    m_db.fail(QStringLiteral("-1"), kPagesStalledText);
+    m_db.fail(QStringLiteral("-1"), text);
     return false;
 }
 
@@ -316,7 +309,7 @@ bool KeyedPages::next()
             return false;
         if (!m_open) {
             if (opened)
-                return stalled();
+                return failRead(kPagesStalledText);
             if (!openPage())
                 return false;
             opened = true;
@@ -326,7 +319,7 @@ bool KeyedPages::next()
             if (m_atLastRow) {
                 m_atLastRow = false;
                 if (m_stream.text(m_uniqueColumn) != m_lastRow)
-                    return outOfStep();
+                    return failRead(kPagesOutOfStepText);
                 continue;
             }
             keyRead();
@@ -340,7 +333,7 @@ bool KeyedPages::next()
             return false;
         }
         if (m_atLastRow) // the last row read is gone
-            return outOfStep();
+            return failRead(kPagesOutOfStepText);
         m_end = m_pageRowsRead < m_pageLimit;
     }
 }

@@ -105,8 +105,7 @@ private:
     bool openPage();
     void keyRead();
     void lastRowRead();
-    bool outOfStep();
-    bool stalled();
+    bool failRead(const QString& text);
 
     Database& m_db;
     RowStream m_stream;
