@@ -288,6 +288,12 @@ private slots:
         QFETCH(bool, abort);
         OPEN_SAMPLE_FIXTURE(f, engine);
         QVERIFY(seedMinuteReadings(f));
+        // The server's own vacuum of the seeded rows would be another session
+        // holding the tables, at a moment of its choosing.
+        if (engine == Engine::PostgreSQL) {
+            for (const char* table : {"ANALYSIS_SAMPLES", "ANALYSIS_SAMPLE_BASE"})
+                QVERIFY(f.db.exec(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false)").arg(table)));
+        }
         QVERIFY2(seedPreviousPosting(f, 30000), qPrintable(f.db.lastError().text));
         Database other, reader;
         QVERIFY2(openNamed(other, typedName(f.db)), qPrintable(other.lastError().text));
