@@ -589,9 +589,7 @@ bool Database::joinsRunningJob() const
 // of a prepared statement) that met it first.
 void Database::keepServerFarewell()
 {
-    if (!m_opened || m_engine != Engine::PostgreSQL || !m_lossCause.isEmpty())
-        return;
-    if (!m_connection)
+    if (!m_opened || !m_connection || !m_lossCause.isEmpty())
         return;
     // Not while a result is being read: its rows are the driver's to take.
     // Read, then parse: a message that came while no statement ran goes to
