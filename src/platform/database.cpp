@@ -239,7 +239,22 @@ bool hasFields(const QDateTime& value)
     return value.date().isValid() && value.time().isValid();
 }
 
+struct ReadCutShort {
+    QString sqlPart;
+    int rows = 0;
+};
+ReadCutShort& readCutShort()
+{
+    static ReadCutShort seam;
+    return seam;
+}
+
 } // namespace
+
+void setReadCutShortForTests(const QString& sqlPart, int rows)
+{
+    readCutShort() = {sqlPart, rows};
+}
 
 QString connectStringFor(const QString& databaseName)
 {
@@ -822,6 +837,7 @@ bool Query::exec(const QString& sql, const QVariantList& values)
         return false;
     }
     reset();
+    m_sql = sql;
     if (!m_db.runStatement(m_query, sql, values)) {
         m_db.fail(m_query.lastError());
         return false;
@@ -832,6 +848,7 @@ bool Query::exec(const QString& sql, const QVariantList& values)
 
 void Query::started()
 {
+    m_rowsRead = 0;
     m_record = m_query.record();
     m_reading = m_query.isSelect();
     m_failed = false;
@@ -843,6 +860,7 @@ bool Query::prepare(const QString& sql)
     if (!m_db.readyForStatement())
         return false;
     reset();
+    m_sql = sql;
     if (!m_query.prepare(sql)) {
         m_db.fail(m_query.lastError());
         return false;
@@ -872,8 +890,18 @@ bool Query::execPrepared(const QVariantList& values)
 // broke: the connection's state tells the two apart.
 bool Query::next()
 {
-    if (m_query.next())
+    const ReadCutShort& seam = readCutShort();
+    if (m_reading && !seam.sqlPart.isEmpty() && m_rowsRead >= seam.rows && m_sql.contains(seam.sqlPart)) {
+        m_reading = false;
+        m_failed = true;
+        m_query.finish();
+        m_db.fail(QStringLiteral("-1"), kReadCutShortText);
+        return false;
+    }
+    if (m_query.next()) {
+        ++m_rowsRead;
         return true;
+    }
     if (m_reading) {
         m_reading = false;
         const QSqlError error = m_query.lastError();

@@ -53,6 +53,12 @@ inline const QString kReadCutShortText = QStringLiteral(
     "Reading rows from the database was cut short by another statement on the same connection; the rows after "
     "that point were not read.");
 
+// For tests: every read whose statement text contains `sqlPart` fails after
+// `rows` rows, as a read that another statement cut short does; an empty
+// `sqlPart` ends that. So a test can show what a loop over rows does when its
+// read ends early.
+void setReadCutShortForTests(const QString& sqlPart, int rows);
+
 // Builds "Driver={<engine>};Server=<name>;" from the database name the user
 // typed: a postgresql:// URL or libpq key=value text selects PostgreSQL,
 // anything else is the path of a SQLite file. Empty when the name would smuggle
@@ -238,6 +244,8 @@ private:
     Database& m_db;
     QSqlQuery m_query;
     QSqlRecord m_record;
+    QString m_sql;
+    int m_rowsRead = 0;
     bool m_reading = false; // rows may follow: a false next() is the end or a failure
     bool m_failed = false;
 };
