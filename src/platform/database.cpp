@@ -3,6 +3,7 @@
 #include "platform/event_yield.h"
 #include "platform/job_guard.h"
 #include "platform/program_folder.h"
+#include "platform/session_loss.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -27,20 +28,6 @@ const QString kPostgresDriver = QStringLiteral("PostgreSQL");
 // SQLSTATE for "unable to establish connection": libpq reports no code of its
 // own when the server cannot be reached or refuses the login.
 const QString kPostgresConnectFailed = QStringLiteral("08001");
-// SQLSTATEs of a connection that broke (connection_failure) and of a statement
-// on one that is gone (connection_does_not_exist).
-const QString kPostgresConnectionBroke = QStringLiteral("08006");
-const QString kPostgresNoConnection = QStringLiteral("08003");
-
-// Codes with which the server ends the session: an administrator's or a
-// shutdown's (admin_shutdown, crash_shutdown, cannot_connect_now). The driver
-// may take a statement more to notice. Other codes, those of class 08 among
-// them, can be raised by a function on a live session and end nothing.
-bool endsSession(const QString& code)
-{
-    return code == QLatin1String("57P01") || code == QLatin1String("57P02") || code == QLatin1String("57P03");
-}
-
 // The words libpq accepts in key=value connection text.
 const QStringList& libpqKeywords()
 {
@@ -128,44 +115,6 @@ std::optional<ParsedConnectString> parseConnectString(const QString& s)
     return ParsedConnectString{m.captured(1), m.captured(2)};
 }
 
-// PostgreSQL texts come as "ERROR:  <message>\nDETAIL:  ...\n(<sqlstate>)",
-// libpq's own (a connection that broke) with an empty "()"; the program shows
-// them without the severity and the code, a line for each of the server's
-// (the message first, then its detail, hint, context or the statement's
-// excerpt).
-QString cleanPostgresText(QString text)
-{
-    static const QRegularExpression code(QStringLiteral("\\s*\\(([0-9A-Z]{5})?\\)\\s*$"));
-    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
-    static const QRegularExpression trailing(QStringLiteral("\\s+$"));
-    text.remove(code);
-    QStringList lines;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line.remove(trailing);
-        line.remove(severity);
-        if (!line.trimmed().isEmpty())
-            lines << line;
-    }
-    return lines.join(QLatin1Char('\n')).trimmed();
-}
-
-// A text on one line, its line breaks and runs of blanks made one blank.
-QString oneLine(const QString& text)
-{
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return QString(text).replace(blanks, QStringLiteral(" ")).trimmed();
-}
-
-// The reason the server gave when it ended the session, in a text of libpq's:
-// the message of its "FATAL:" (or "PANIC:") line.
-QString serverReason(const QString& text)
-{
-    static const QRegularExpression fatal(QStringLiteral("^\\s*(?:FATAL|PANIC):\\s+(.*\\S)"),
-                                          QRegularExpression::MultilineOption);
-    const auto m = fatal.match(text);
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
 PGconn* postgresConnection(const QSqlDatabase& db)
 {
     if (!db.driver())
@@ -209,7 +158,7 @@ QString mapErrorText(const QSqlError& e, Engine engine)
         if (native == QLatin1String("22007"))
             if (const auto m = maskText.match(text); m.hasMatch())
                 return m.captured(1);
-        text = cleanPostgresText(text);
+        text = postgresMessageText(text);
     }
     if (engine == Engine::SQLite && text.contains(QLatin1String("CHECK constraint failed: fits_")))
         return kValueTooLargeText;
@@ -254,6 +203,24 @@ ReadCutShort& readCutShort()
 void setReadCutShortForTests(const QString& sqlPart, int rows)
 {
     readCutShort() = {sqlPart, rows};
+}
+
+// PostgreSQL texts come as "ERROR:  <message>\nDETAIL:  ...\n(<sqlstate>)",
+// libpq's own (a connection that broke) with an empty "()".
+QString postgresMessageText(QString text)
+{
+    static const QRegularExpression code(QStringLiteral("\\s*\\(([0-9A-Z]{5})?\\)\\s*$"));
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+    static const QRegularExpression trailing(QStringLiteral("\\s+$"));
+    text.remove(code);
+    QStringList lines;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line.remove(trailing);
+        line.remove(severity);
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n')).trimmed();
 }
 
 QString connectStringFor(const QString& databaseName)
@@ -502,7 +469,8 @@ bool Database::openPostgres(const QString& server, const QString& user, const QS
     q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
     q.addBindValue(QString::fromLatin1(QTimeZone::systemTimeZoneId()));
     q.exec();
-    listenForFarewell();
+    if (PGconn* connection = postgresConnection(db))
+        m_loss = std::make_unique<SessionLoss>(connection);
     m_opened = true;
     return true;
 }
@@ -522,71 +490,27 @@ bool Database::isLive() const
 
 bool Database::isLost() const
 {
-    return m_opened && (m_ended || !isLive());
+    return m_opened && ((m_loss && m_loss->isLost()) || !isLive());
+}
+
+QString Database::lossCause() const
+{
+    if (m_loss && !m_loss->cause().isEmpty())
+        return m_loss->cause();
+    return isLost() ? kConnectionLostText : QString();
 }
 
 void Database::close()
 {
+    for (Query* read : std::as_const(m_openReads))
+        read->stopReading();
+    m_openReads.clear();
     // A lost connection is closed as well: that frees what the driver holds.
     if (QSqlDatabase::contains(m_name))
         handle().close();
-    m_opened = m_ended = false;
-    m_farewell = {};
-    m_lossCause.clear();
-    m_connection = nullptr;
+    m_loss.reset();
+    m_opened = false;
     m_tx = TxState::None;
-}
-
-void Database::listenForFarewell()
-{
-    m_connection = postgresConnection(handle());
-    if (m_connection)
-        m_otherNoticeReceiver = PQsetNoticeReceiver(m_connection, &Database::farewellReceiver, this);
-}
-
-// A server that ends the session while no statement runs sends its reason
-// then; libpq, finding it between statements, hands it on as a notice. The
-// other notices go on where they went before.
-void Database::farewellReceiver(void* database, const PGresult* notice)
-{
-    auto* self = static_cast<Database*>(database);
-    const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
-    if (severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0)) {
-        const char* code = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
-        const char* message = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
-        self->m_farewell = {QString::fromLatin1(code ? code : ""), oneLine(QString::fromUtf8(message ? message : ""))};
-        self->m_ended = true;
-        return;
-    }
-    if (self->m_otherNoticeReceiver)
-        self->m_otherNoticeReceiver(nullptr, notice);
-}
-
-// The first statement to meet the loss tells why it happened, in the
-// server's words when it gave any: in the failing statement's own text, in a
-// notice between statements, or in what the driver kept from a statement of
-// its own (the clean-up of a prepared statement) that met it first. Later
-// statements say only that the connection was lost.
-DbError Database::lostConnection(const QString& said, const QString& saidCode)
-{
-    if (!m_lossCause.isEmpty())
-        return {kPostgresNoConnection, kConnectionLostText};
-    keepServerFarewell();
-    const QString driverKept = m_connection ? QString::fromUtf8(PQerrorMessage(m_connection)) : QString();
-    DbError cause;
-    if (const QString reason = serverReason(said); !reason.isEmpty())
-        cause = {saidCode.isEmpty() ? kPostgresConnectionBroke : saidCode, reason};
-    else if (!m_farewell.text.isEmpty())
-        cause = m_farewell;
-    else if (const QString text = oneLine(cleanPostgresText(said)); !text.isEmpty())
-        cause = {kPostgresConnectionBroke, text};
-    else if (const QString text = oneLine(cleanPostgresText(driverKept));
-             !text.isEmpty() && !text.startsWith(QLatin1String("no connection to the server")))
-        cause = {kPostgresConnectionBroke, text};
-    else
-        cause = {kPostgresNoConnection, kConnectionLostText};
-    m_lossCause = cause.text;
-    return cause;
 }
 
 // A statement that the window events of a job's yield run while the job's own
@@ -598,36 +522,36 @@ bool Database::joinsRunningJob() const
         && yieldDepth() > m_job->yieldDepth;
 }
 
-// What the server said when it ended the session, wherever the driver met
-// it: read now, as a notice, when it came while no statement ran; or left in
-// the driver's last message by a statement of the driver's own (the clean-up
-// of a prepared statement) that met it first.
-void Database::keepServerFarewell()
+std::optional<DbError> Database::keepOpenReads(const Query* except)
 {
-    if (!m_opened || !m_connection || !m_lossCause.isEmpty())
-        return;
-    // Not while a result is being read: its rows are the driver's to take.
-    // Read, then parse: a message that came while no statement ran goes to
-    // farewellReceiver.
-    if (PQstatus(m_connection) == CONNECTION_OK && PQtransactionStatus(m_connection) != PQTRANS_ACTIVE
-        && PQconsumeInput(m_connection))
-        PQisBusy(m_connection);
-    if (m_farewell.text.isEmpty() && PQstatus(m_connection) != CONNECTION_OK)
-        if (const QString reason = serverReason(QString::fromUtf8(PQerrorMessage(m_connection))); !reason.isEmpty())
-            m_farewell = {kPostgresConnectionBroke, reason};
+    std::optional<DbError> first;
+    for (Query* read : QList<Query*>(m_openReads)) {
+        if (read == except)
+            continue;
+        const std::optional<DbError> failure = read->keepRemainingRows();
+        if (failure && !first)
+            first = failure;
+    }
+    return first;
+}
+
+bool Database::beforeDriverStatement(const Query* except)
+{
+    keepOpenReads(except);
+    return !(m_loss && m_loss->check({}, false));
 }
 
 bool Database::readyForStatement()
 {
-    keepServerFarewell();
     if (!isOpen()) {
         m_lastError = {QStringLiteral("-1"), kConnectionClosedText};
         return false;
     }
-    if (isLost()) {
-        m_lastError = lostConnection();
-        return false;
-    }
+    if (m_loss)
+        if (const auto lost = m_loss->check()) {
+            m_lastError = *lost;
+            return false;
+        }
     if (joinsRunningJob()) {
         m_lastError = {QStringLiteral("-1"), jobBusyText(m_job->name)};
         return false;
@@ -636,24 +560,23 @@ bool Database::readyForStatement()
         m_lastError = {QStringLiteral("-1"), kTransactionAbortedText};
         return false;
     }
+    // A read that could not be kept whole is the first cause: the statement
+    // that would have followed it is not run.
+    if (const auto failure = keepOpenReads(nullptr)) {
+        fail(failure->number, failure->text);
+        return false;
+    }
     return true;
 }
 
-// A failure with which the server ends the session (a fatal one of those
-// codes: a function may raise them on a live session too), or any on a
-// connection that broke meanwhile, is the loss of the connection.
+// A failure on a connection that the server ended (it said so, in whatever
+// way it reached the driver) or that broke meanwhile is the loss of the
+// connection: the first time its cause, then kConnectionLostText.
 DbError Database::errorOf(const QSqlError& error)
 {
-    if (m_engine == Engine::PostgreSQL) {
-        const QString code = error.nativeErrorCode();
-        if (endsSession(code) && !serverReason(error.databaseText()).isEmpty())
-            m_ended = true;
-        // The driver may not have read the end of the connection yet (a
-        // statement whose sending failed): read it before telling.
-        keepServerFarewell();
-        if (isLost())
-            return lostConnection(error.databaseText(), code);
-    }
+    if (m_loss)
+        if (const auto lost = m_loss->check(error.databaseText()))
+            return *lost;
     return {errorNumber(error, m_engine), mapErrorText(error, m_engine)};
 }
 
@@ -661,13 +584,6 @@ void Database::fail(const QSqlError& error)
 {
     const DbError e = errorOf(error);
     fail(e.number, e.text);
-}
-
-QString Database::lossCause() const
-{
-    if (!m_lossCause.isEmpty() || !isLost())
-        return m_lossCause;
-    return kConnectionLostText;
 }
 
 void Database::fail(const QString& number, const QString& text)
@@ -716,18 +632,14 @@ bool Database::exec(const QString& sql, const QVariantList& values)
     m_rowsAffected = 0;
     if (!readyForStatement())
         return false;
-    bool ok;
-    {
-        QSqlQuery q(handle());
-        ok = runStatement(q, sql, values);
-        if (ok)
-            m_rowsAffected = q.numRowsAffected();
-        else
-            fail(q.lastError());
-    }
-    keepServerFarewell();
-    if (ok)
+    QSqlQuery q(handle());
+    const bool ok = runStatement(q, sql, values);
+    if (ok) {
+        m_rowsAffected = q.numRowsAffected();
         m_lastError = {};
+    } else {
+        fail(q.lastError());
+    }
     return ok;
 }
 
@@ -764,9 +676,15 @@ bool Database::commit()
         m_tx = TxState::None;
         return false;
     }
-    if (isLost()) {
-        m_tx = TxState::None;
-        m_lastError = lostConnection();
+    if (m_loss)
+        if (const auto lost = m_loss->check()) {
+            m_tx = TxState::None;
+            m_lastError = *lost;
+            return false;
+        }
+    if (const auto failure = keepOpenReads(nullptr)) {
+        m_lastError = *failure;
+        rollback();
         return false;
     }
     QSqlDatabase db = handle();
@@ -795,6 +713,9 @@ void Database::rollback()
     m_tx = TxState::None;
     if (!open || !isLive() || isLost())
         return;
+    // The rows of an open read stay readable; a read that fails now tells
+    // its reader when it gets there.
+    keepOpenReads(nullptr);
     QSqlDatabase db = handle();
     if (m_engine == Engine::SQLite) {
         QSqlQuery q(db);
@@ -810,34 +731,55 @@ Query::Query(Database& db) : m_db(db), m_query(db.handle())
     m_query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
 }
 
-// The driver's clean-up of a prepared statement may be the first to meet a
-// lost session.
+Query::Query(Query&& other)
+    : m_db(other.m_db), m_query(std::move(other.m_query)), m_record(std::move(other.m_record)),
+      m_sql(std::move(other.m_sql)), m_rowsRead(other.m_rowsRead), m_reading(other.m_reading),
+      m_failed(other.m_failed), m_prepared(other.m_prepared), m_kept(std::move(other.m_kept))
+{
+    const qsizetype open = m_db.m_openReads.indexOf(&other);
+    if (open >= 0)
+        m_db.m_openReads[open] = this;
+    other.m_reading = other.m_prepared = false;
+}
+
+// The driver's clean-up of a prepared statement is a statement of its own.
 Query::~Query()
 {
-    m_query = QSqlQuery();
-    m_db.keepServerFarewell();
+    stopReading();
+    if (m_prepared && m_db.isOpen() && !m_db.isLost())
+        m_db.beforeDriverStatement(this);
+}
+
+// Ends this query's read, whether its rows come from the driver or from memory.
+void Query::stopReading()
+{
+    m_db.m_openReads.removeOne(this);
+    m_reading = false;
+    m_kept.reset();
 }
 
 void Query::reset()
 {
-    m_reading = m_failed = false;
+    stopReading();
+    m_failed = false;
     m_query.finish();
     m_query = QSqlQuery(m_db.handle());
-    m_db.keepServerFarewell();
     m_query.setForwardOnly(true);
     m_query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     m_record = QSqlRecord();
+    m_prepared = false;
 }
 
 bool Query::exec(const QString& sql, const QVariantList& values)
 {
+    stopReading();
     if (!m_db.readyForStatement()) {
-        m_reading = false;
         m_query.finish();
         return false;
     }
     reset();
     m_sql = sql;
+    m_prepared = !values.isEmpty();
     if (!m_db.runStatement(m_query, sql, values)) {
         m_db.fail(m_query.lastError());
         return false;
@@ -853,14 +795,18 @@ void Query::started()
     m_reading = m_query.isSelect();
     m_failed = false;
     m_db.m_lastError = {};
+    if (m_reading && m_db.engine() == Engine::PostgreSQL)
+        m_db.m_openReads.append(this);
 }
 
 bool Query::prepare(const QString& sql)
 {
+    stopReading();
     if (!m_db.readyForStatement())
         return false;
     reset();
     m_sql = sql;
+    m_prepared = true;
     if (!m_query.prepare(sql)) {
         m_db.fail(m_query.lastError());
         return false;
@@ -870,7 +816,8 @@ bool Query::prepare(const QString& sql)
 
 bool Query::execPrepared(const QVariantList& values)
 {
-    m_reading = m_failed = false;
+    stopReading();
+    m_failed = false;
     if (!m_db.readyForStatement())
         return false;
     m_query.finish();
@@ -888,38 +835,75 @@ bool Query::execPrepared(const QVariantList& values)
 // result; the PostgreSQL driver reports a result that another statement
 // dropped the same way, without a server code, as it does a connection that
 // broke: the connection's state tells the two apart.
+DbError Query::readFailure(const QSqlError& error)
+{
+    const DbError failure = m_db.errorOf(error);
+    if (m_db.engine() == Engine::PostgreSQL && error.nativeErrorCode().isEmpty() && !m_db.isLost())
+        return {QStringLiteral("-1"), kReadCutShortText};
+    return failure;
+}
+
+std::optional<DbError> Query::keepRemainingRows()
+{
+    m_db.m_openReads.removeOne(this);
+    const auto rowOf = [this] {
+        QVariantList row;
+        row.reserve(m_record.count());
+        for (int i = 0; i < m_record.count(); ++i)
+            row << m_query.value(i);
+        return row;
+    };
+    auto kept = std::make_unique<KeptRows>();
+    if (m_query.isValid())
+        kept->current = rowOf();
+    while (m_query.next())
+        kept->rows.push_back(rowOf());
+    if (const QSqlError error = m_query.lastError(); error.isValid())
+        kept->failure = readFailure(error);
+    m_query.finish();
+    m_kept = std::move(kept);
+    return m_kept->failure;
+}
+
+// The end of the rows: a failure when they could not all be read.
+bool Query::endOfRows(std::optional<DbError> failure)
+{
+    stopReading();
+    if (failure) {
+        m_failed = true;
+        m_db.fail(failure->number, failure->text);
+    }
+    return false;
+}
+
 bool Query::next()
 {
     const ReadCutShort& seam = readCutShort();
     if (m_reading && !seam.sqlPart.isEmpty() && m_rowsRead >= seam.rows && m_sql.contains(seam.sqlPart)) {
-        m_reading = false;
-        m_failed = true;
         m_query.finish();
-        m_db.fail(QStringLiteral("-1"), kReadCutShortText);
-        return false;
+        return endOfRows(DbError{QStringLiteral("-1"), kReadCutShortText});
+    }
+    if (m_kept) {
+        if (m_kept->rows.empty())
+            return endOfRows(m_kept->failure);
+        m_kept->current = std::move(m_kept->rows.front());
+        m_kept->rows.pop_front();
+        ++m_rowsRead;
+        return true;
     }
     if (m_query.next()) {
         ++m_rowsRead;
         return true;
     }
-    if (m_reading) {
-        m_reading = false;
-        const QSqlError error = m_query.lastError();
-        if (error.isValid()) {
-            m_failed = true;
-            m_db.keepServerFarewell();
-            if (m_db.engine() == Engine::PostgreSQL && error.nativeErrorCode().isEmpty() && !m_db.isLost())
-                m_db.fail(QStringLiteral("-1"), kReadCutShortText);
-            else
-                m_db.fail(error);
-        }
-    }
-    return false;
+    if (!m_reading)
+        return false;
+    const QSqlError error = m_query.lastError();
+    return endOfRows(error.isValid() ? std::optional<DbError>(readFailure(error)) : std::nullopt);
 }
 
 void Query::finish()
 {
-    m_reading = false;
+    stopReading();
     m_query.finish();
 }
 
@@ -928,29 +912,36 @@ int Query::indexOf(const QString& column) const
     return m_record.indexOf(column);
 }
 
+QVariant Query::cell(int column) const
+{
+    if (m_kept)
+        return column >= 0 && column < m_kept->current.size() ? m_kept->current.at(column) : QVariant();
+    return m_query.value(column);
+}
+
 QVariant Query::value(int column) const
 {
-    return m_query.value(column);
+    return cell(column);
 }
 
 QVariant Query::value(const QString& column) const
 {
-    return m_query.value(indexOf(column));
+    return cell(indexOf(column));
 }
 
 bool Query::isNull(int column) const
 {
-    return m_query.isNull(column);
+    return cell(column).isNull();
 }
 
 bool Query::isNull(const QString& column) const
 {
-    return m_query.isNull(indexOf(column));
+    return isNull(indexOf(column));
 }
 
 QString Query::text(int column) const
 {
-    const QVariant v = m_query.value(column);
+    const QVariant v = cell(column);
     if (v.isNull())
         return {};
     switch (v.metaType().id()) {
@@ -972,7 +963,7 @@ QString Query::text(const QString& column) const
 
 QDateTime Query::dateTime(int column) const
 {
-    return dateTimeFromStored(m_query.value(column));
+    return dateTimeFromStored(cell(column));
 }
 
 QDateTime Query::dateTime(const QString& column) const
@@ -982,7 +973,7 @@ QDateTime Query::dateTime(const QString& column) const
 
 double Query::real(int column) const
 {
-    return m_query.value(column).toDouble();
+    return cell(column).toDouble();
 }
 
 double Query::real(const QString& column) const

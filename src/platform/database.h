@@ -6,12 +6,15 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <QList>
+#include <deque>
+#include <memory>
 #include <optional>
 
-struct pg_conn;
-struct pg_result;
-
 namespace vestra {
+
+class Query;
+class SessionLoss;
 
 enum class Engine { SQLite, PostgreSQL };
 
@@ -58,6 +61,11 @@ inline const QString kReadCutShortText = QStringLiteral(
 // `sqlPart` ends that. So a test can show what a loop over rows does when its
 // read ends early.
 void setReadCutShortForTests(const QString& sqlPart, int rows);
+
+// PostgreSQL's text of a failure as the program shows it: without the
+// severity and the code, a line for each of the server's lines (the message
+// first, then its detail, hint, context or the statement's excerpt).
+QString postgresMessageText(QString text);
 
 // Builds "Driver={<engine>};Server=<name>;" from the database name the user
 // typed: a postgresql:// URL or libpq key=value text selects PostgreSQL,
@@ -142,10 +150,14 @@ public:
 
     // Internal: whether a statement may run now; sets lastError() when not.
     bool readyForStatement();
-    // Internal: keeps what the server said when it ended the session, before
-    // a statement runs and after the driver sent one of its own (the clean-up
-    // of a prepared statement), for the first statement that meets the loss.
-    void keepServerFarewell();
+    // Internal: before a statement that the driver sends of its own (the
+    // clean-up of a prepared statement) or that runs around the layer (a
+    // lock's release): the reads still open keep their remaining rows (on
+    // PostgreSQL any statement would drop them), and what the server said
+    // meanwhile is read. False when the session ended: nothing should be sent
+    // then. Leaves lastError() as it is; the first statement of the program's
+    // that meets the end tells its cause.
+    bool beforeDriverStatement(const Query* except = nullptr);
 
 private:
     friend class Query;
@@ -162,23 +174,16 @@ private:
     // Whether the driver can still run statements on the connection.
     bool isLive() const;
     DbError errorOf(const QSqlError& error);
-    // The failure of a statement that found the connection lost: its cause the
-    // first time (`said` and `saidCode`: what the failing statement was told,
-    // if anything), kConnectionLostText after that.
-    DbError lostConnection(const QString& said = {}, const QString& saidCode = {});
-    // Keeps what the server says when it ends the session between statements
-    // (libpq passes that on as a notice), for lostConnection().
-    void listenForFarewell();
-    static void farewellReceiver(void* database, const ::pg_result* notice);
+    // Takes the remaining rows of every open read but `except` into memory;
+    // the failure of the first that could not be read to its end, if any.
+    std::optional<DbError> keepOpenReads(const Query* except);
 
     QString m_name;
     Engine m_engine = Engine::SQLite;
     bool m_opened = false;
-    bool m_ended = false; // the server said that it ends the session
-    DbError m_farewell;   // what the server said then, as a notice between statements
-    QString m_lossCause;
-    void (*m_otherNoticeReceiver)(void*, const ::pg_result*) = nullptr;
-    ::pg_conn* m_connection = nullptr; // the PostgreSQL driver's, while open
+    std::unique_ptr<SessionLoss> m_loss; // PostgreSQL's, while open
+    // Reads of this connection whose rows are still coming from the server.
+    QList<Query*> m_openReads;
     DbError m_lastError;
     int m_rowsAffected = 0;
     TxState m_tx = TxState::None;
@@ -192,18 +197,19 @@ class Query {
 public:
     explicit Query(Database& db);
     ~Query();
-    Query(Query&&) = default;
+    Query(Query&& other);
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
     bool exec(const QString& sql, const QVariantList& values = {});
     // The next row; false at the end, or when the rows could not all be read
-    // (failed() then tells, and lastError() holds the text). A result does not
-    // outlive another statement on a PostgreSQL connection: read it to its end,
-    // or finish it, before anything else runs there (window events included).
+    // (failed() then tells, and lastError() holds the text): a caller treats
+    // that as a failure, never as the end of the rows. Another statement on
+    // the connection while rows are still coming (PostgreSQL sends them one by
+    // one) first takes the remaining rows into memory.
     bool next();
     bool failed() const { return m_failed; }
-    bool isActive() const { return m_query.isActive(); }
+    bool isActive() const { return m_kept || m_query.isActive(); }
     // Ends reading before the last row, releasing what the statement holds
     // (SQLite keeps a read lock until then). Reading to the end does the same.
     void finish();
@@ -236,10 +242,24 @@ public:
     const DbError& lastError() const { return m_db.lastError(); }
 
 private:
+    friend class Database;
+    // Rows taken into memory before another statement ran: the row being
+    // read, the rows after it, and how reading them ended.
+    struct KeptRows {
+        QVariantList current;
+        std::deque<QVariantList> rows;
+        std::optional<DbError> failure;
+    };
     int indexOf(const QString& column) const;
+    QVariant cell(int column) const;
     void reset();
-
     void started();
+    void stopReading();
+    bool endOfRows(std::optional<DbError> failure);
+    // The failure of a read that ended before its last row.
+    DbError readFailure(const QSqlError& error);
+    // Reads the remaining rows into memory; how reading them ended.
+    std::optional<DbError> keepRemainingRows();
 
     Database& m_db;
     QSqlQuery m_query;
@@ -248,6 +268,8 @@ private:
     int m_rowsRead = 0;
     bool m_reading = false; // rows may follow: a false next() is the end or a failure
     bool m_failed = false;
+    bool m_prepared = false; // the driver deallocates it when it is replaced or destroyed
+    std::unique_ptr<KeptRows> m_kept;
 };
 
 // Rolls back unless committed.

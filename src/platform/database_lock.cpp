@@ -292,14 +292,10 @@ DatabaseLock::~DatabaseLock()
     // A connection that was lost took the lock with it: nothing is sent over
     // it. Straight on the handle: the release must run whatever state the
     // caller's transaction bookkeeping is in.
-    m_db.keepServerFarewell();
-    if (m_db.isOpen() && !m_db.isLost()) {
-        {
-            QSqlQuery q(m_db.handle());
-            m_db.runStatement(q, QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
-                              {kLockNamespace, keyOf(m_kind)});
-        }
-        m_db.keepServerFarewell();
+    if (m_db.isOpen() && m_db.beforeDriverStatement()) {
+        QSqlQuery q(m_db.handle());
+        m_db.runStatement(q, QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
+                          {kLockNamespace, keyOf(m_kind)});
     }
 }
 

@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QTest>
 #include <QUrl>
+#include <functional>
+#include <libpq-fe.h>
 #include <time.h>
 
 using namespace vestra;
@@ -22,6 +25,53 @@ bool addLocation(Database& db, const QString& id, const QVariant& name = QString
 {
     return db.exec(QStringLiteral("INSERT INTO LOCATIONS (LOCATION_ID, LOCATION_NAME) VALUES (?, ?)"), {id, name});
 }
+
+PGconn* driverConnection(Database& db)
+{
+    const QVariant handle = db.handle().driver()->handle();
+    return handle.isValid() ? *static_cast<PGconn* const*>(handle.data()) : nullptr;
+}
+
+// What reaches the driver's notices while it lives.
+class HeardNotices {
+public:
+    explicit HeardNotices(Database& db) : m_connection(driverConnection(db))
+    {
+        if (m_connection)
+            m_previous = PQsetNoticeProcessor(m_connection, &HeardNotices::heard, &m_texts);
+    }
+    ~HeardNotices()
+    {
+        if (m_connection)
+            PQsetNoticeProcessor(m_connection, m_previous, nullptr);
+    }
+    QString all() const { return m_texts.join(QString()); }
+
+private:
+    static void heard(void* texts, const char* message)
+    {
+        *static_cast<QStringList*>(texts) << QString::fromUtf8(message);
+    }
+    PGconn* m_connection;
+    PQnoticeProcessor m_previous = nullptr;
+    QStringList m_texts;
+};
+
+// A database whose session runs through a proxy that can end it, and a
+// second session straight to the server.
+struct ProxiedSession {
+    QUrl direct = QUrl(test::postgresUrl());
+    test::TcpProxy proxy{direct.host(), quint16(direct.port(5432))};
+    Database db;
+
+    bool open()
+    {
+        QUrl url = direct;
+        url.setPort(proxy.port());
+        return proxy.port() != 0 && !direct.isEmpty()
+            && db.open(connectStringFor(url.toString()), test::postgresUser(), test::postgresPassword());
+    }
+};
 
 } // namespace
 
@@ -494,8 +544,191 @@ private slots:
         QVERIFY(!db.isLost());
         QVERIFY(db.lossCause().isEmpty());
         QCOMPARE(test::scalar(db, QStringLiteral("SELECT 1")), 1);
-        // A warning goes where the driver sends notices; the session goes on.
-        QVERIFY(db.exec(QStringLiteral("DO $$ BEGIN RAISE WARNING 'a warning'; END $$")));
+        // A warning goes where the driver sends notices, one that carries a
+        // code of a server that ends sessions too; the session goes on.
+        {
+            HeardNotices notices(db);
+            QVERIFY(db.exec(QStringLiteral("DO $$ BEGIN RAISE WARNING 'a warning'; END $$")));
+            QVERIFY(db.exec(QStringLiteral("DO $$ BEGIN RAISE WARNING 'a warning with %1' USING ERRCODE = '%1'; END $$")
+                                .arg(code)));
+            QVERIFY2(notices.all().contains(QLatin1String("a warning\n"))
+                         && notices.all().contains(QStringLiteral("a warning with %1").arg(code)),
+                     qPrintable(notices.all()));
+        }
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT 1")), 1);
+        QVERIFY(!db.isLost());
+        QVERIFY(db.lossCause().isEmpty());
+    }
+
+    void warningThatEndedNothingIsNoCause()
+    {
+        VESTRA_REQUIRE_ENGINE(Engine::PostgreSQL);
+        ProxiedSession session;
+        QVERIFY2(session.open(), qPrintable(session.db.lastError().text));
+        Database& db = session.db;
+        QVERIFY(db.exec(QStringLiteral("DO $$ BEGIN RAISE WARNING 'not the end' USING ERRCODE = '57P02'; END $$")));
+        session.proxy.cut();
+        QVERIFY(!db.exec(QStringLiteral("SELECT 1")));
+        QVERIFY(db.isLost());
+        QVERIFY2(!db.lastError().text.contains(QLatin1String("not the end")) && test::namesTheEnd(db.lastError().text),
+                 qPrintable(db.lastError().text));
+    }
+
+    void serverEndsSessionsWithAWarning_data()
+    {
+        QTest::addColumn<QByteArray>("severity");
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<bool>("duringAStatement");
+        const QByteArray crash = "terminating connection because of crash of another server process";
+        const QByteArray shutdown = "terminating connection due to immediate shutdown command";
+        const QByteArray german = "Verbindung wird abgebrochen wegen Absturz eines anderen Serverprozesses";
+        for (const bool during : {false, true}) {
+            const char* when = during ? "during a statement" : "while idle";
+            QTest::addRow("crash of another server process, %s", when) << QByteArray("WARNING") << QByteArray("57P02")
+                                                                    << crash << during;
+            QTest::addRow("immediate shutdown, %s", when) << QByteArray("WARNING") << QByteArray("57P01") << shutdown
+                                                          << during;
+            QTest::addRow("crash told in German, %s", when) << QByteArray("WARNUNG") << QByteArray("57P02") << german
+                                                            << during;
+            QTest::addRow("fatal end told in Russian, %s", when)
+                << QByteArray("ВАЖНО") << QByteArray("57P01")
+                << QByteArray("завершение подключения по команде администратора") << during;
+        }
+    }
+
+    // When another server process crashes, or at an immediate shutdown, the
+    // server warns every session that it ends it and closes the connection.
+    // The statement that meets it tells that warning, in whatever language
+    // the server speaks; the severity and the code come from the message's
+    // fields.
+    void serverEndsSessionsWithAWarning()
+    {
+        QFETCH(QByteArray, severity);
+        QFETCH(QByteArray, code);
+        QFETCH(QByteArray, message);
+        QFETCH(bool, duringAStatement);
+        VESTRA_REQUIRE_ENGINE(Engine::PostgreSQL);
+        ProxiedSession session;
+        QVERIFY2(session.open(), qPrintable(session.db.lastError().text));
+        Database& db = session.db;
+        QCOMPARE(test::scalar(db, QStringLiteral("SELECT 1")), 1);
+        const QByteArray nonLocalized = severity.startsWith("WARN") ? QByteArray("WARNING") : QByteArray("FATAL");
+        const QByteArray farewell = test::TcpProxy::notice({
+            {'S', severity},
+            {'V', nonLocalized},
+            {'C', code},
+            {'M', message},
+            {'D', "The postmaster has commanded this server process to roll back the current transaction and exit."},
+            {'H', "In a moment you should be able to reconnect to the database and repeat your command."},
+        });
+        session.proxy.end(farewell, duringAStatement);
+        QVERIFY(!db.exec(QStringLiteral("SELECT pg_sleep(60)")));
+        QCOMPARE(db.lastError().text, QString::fromUtf8(message));
+        QVERIFY(db.isLost());
+        QCOMPARE(db.lossCause(), QString::fromUtf8(message));
+        QVERIFY(!db.exec(QStringLiteral("SELECT 1")));
+        QCOMPARE(db.lastError().text, kConnectionLostText);
+    }
+
+    void statementsInsideAReadLoop_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("inside");
+        for (const Engine engine : test::engines())
+            for (const char* inside : {"write", "read to its end", "read of one row", "prepared query destroyed",
+                                       "prepared query of before destroyed", "transaction", "lock taken and released",
+                                       "loop in the loop"})
+                QTest::addRow("%s, %s", qPrintable(test::engineName(engine)), inside) << engine << QString(inside);
+    }
+
+    // A statement run while a read's rows are still coming leaves the read
+    // whole: the loop reads every row, in order, whatever ran inside it.
+    void statementsInsideAReadLoop()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, inside);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        constexpr int kRows = 300;
+        {
+            Transaction tx(db);
+            for (int i = 0; i < kRows; ++i)
+                QVERIFY(addLocation(db, QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0')), i));
+            QVERIFY(tx.commit());
+        }
+        auto before = std::make_unique<Query>(db);
+        QVERIFY(before->exec(QStringLiteral("SELECT ?"), {1}) && before->next());
+        const std::function<bool(int)> statement = [&](int row) -> bool {
+            if (inside == QLatin1String("prepared query of before destroyed")) {
+                before.reset(); // the driver's clean-up is a statement of its own
+                return true;
+            }
+            if (inside == QLatin1String("write"))
+                return db.exec(QStringLiteral("UPDATE LOCATIONS SET LOCATION_NAME=? WHERE LOCATION_ID=?"),
+                               {QStringLiteral("seen"), QStringLiteral("L%1").arg(row, 3, 10, QLatin1Char('0'))});
+            if (inside == QLatin1String("read to its end"))
+                return test::firstColumn(db, QStringLiteral("SELECT LOCATION_ID FROM LOCATIONS")).size() == kRows;
+            if (inside == QLatin1String("read of one row")) {
+                Query one(db);
+                return one.exec(QStringLiteral("SELECT LOCATION_ID FROM LOCATIONS ORDER BY LOCATION_ID")) && one.next();
+            }
+            if (inside == QLatin1String("prepared query destroyed")) {
+                Query prepared(db);
+                return prepared.exec(QStringLiteral("SELECT ?"), {row}) && prepared.next();
+            }
+            if (inside == QLatin1String("transaction")) {
+                Transaction tx(db);
+                return db.exec(QStringLiteral("UPDATE LOCATIONS SET LOCATION_NAME=? WHERE LOCATION_ID='L000'"), {row})
+                    && tx.commit();
+            }
+            if (inside == QLatin1String("lock taken and released")) {
+                DatabaseLock lock(db, DatabaseLockKind::BaselineImport);
+                return lock.isHeld();
+            }
+            Query inner(db);
+            if (!inner.exec(QStringLiteral("SELECT LOCATION_ID FROM LOCATIONS WHERE LOCATION_NAME <> ?"), {row}))
+                return false;
+            int innerRows = 0;
+            while (inner.next())
+                if (++innerRows % 100 == 0 && test::scalar(db, QStringLiteral("SELECT ?"), {innerRows}) != innerRows)
+                    return false;
+            return !inner.failed() && innerRows == kRows - 1;
+        };
+        Query q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT LOCATION_ID, LOCATION_NAME FROM LOCATIONS ORDER BY LOCATION_ID")));
+        int rows = 0;
+        while (q.next()) {
+            QCOMPARE(q.text(0), QStringLiteral("L%1").arg(rows, 3, 10, QLatin1Char('0')));
+            QVERIFY2(statement(rows), qPrintable(db.lastError().text));
+            ++rows;
+        }
+        QVERIFY2(!q.failed(), qPrintable(q.lastError().text));
+        QCOMPARE(rows, kRows);
+    }
+
+    // A read whose later rows fail (the server computes them as it sends
+    // them): the statement that would have cut in is not run and tells the
+    // read's failure; the rows before it are still read, then the read fails
+    // with the same text.
+    void keptReadThatFails()
+    {
+        VESTRA_REQUIRE_ENGINE(Engine::PostgreSQL);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, Engine::PostgreSQL, *dir);
+        Query q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT 1 / (g - 500) FROM generate_series(1, 1000) g")));
+        QVERIFY(q.next());
+        QVERIFY(!db.exec(QStringLiteral("UPDATE LOCATIONS SET LOCATION_NAME='x'")));
+        QCOMPARE(db.lastError().text, QStringLiteral("division by zero"));
+        int rows = 1;
+        while (q.next())
+            ++rows;
+        QCOMPARE(rows, 499);
+        QVERIFY(q.failed());
+        QCOMPARE(q.lastError().text, QStringLiteral("division by zero"));
         QCOMPARE(test::scalar(db, QStringLiteral("SELECT 1")), 1);
     }
 

@@ -7,6 +7,7 @@
 #include "reference_data/parameter_editor.h"
 #include "reference_data/parameter_entry.h"
 #include "reference_data/parameter_type_editor.h"
+#include "support/fixtures.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -239,6 +240,44 @@ private slots:
         QTest::newRow("sample inside the batch") << "2010-03-02 12:00:00" << true;
         QTest::newRow("sample at the batch end") << "2010-03-05 00:00:00" << true;
         QTest::newRow("sample after the batch") << "2010-03-06 00:00:00" << false;
+    }
+
+    void postedBatchAtEveryPosition_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<int>("posted");
+        for (const Engine engine : test::engines())
+            for (int posted = 1; posted <= 8; ++posted)
+                QTest::addRow("%s, batch %d of 8", qPrintable(test::engineName(engine)), posted) << engine << posted;
+    }
+
+    // The check counts the samples of each archived batch while the list of
+    // batches is still being read: the batch with posted samples is found
+    // wherever it stands in the list.
+    void postedBatchAtEveryPosition()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(int, posted);
+        if (engine != Engine::SQLite) {
+            m_fixture = std::make_unique<test::MainWindowFixture>();
+            OPEN_FIXTURE(*m_fixture, engine);
+            seedLibrary(*m_fixture);
+        }
+        test::MainWindowFixture& f = *m_fixture;
+        for (int batch = 1; batch <= 8; ++batch) {
+            const QDate first(2010, batch, 1);
+            QVERIFY(f.db.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES VALUES (?, 'L1', 'CFG', ?, ?, '5')"),
+                              {QStringLiteral("B%1").arg(batch), first, first.addDays(4)}));
+            QVERIFY(f.db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, LOCATION_ID) "
+                                             "VALUES (?, '1', 'L1')"),
+                              {QStringLiteral("B%1").arg(batch)}));
+        }
+        QVERIFY(f.db.exec(QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE) "
+                                         "VALUES (?, 'P1', '7')"),
+                          {wallClockTime(QDate(2010, posted, 3), QTime(12, 0))}));
+        QCOMPARE(parameterHasPostedResults(f.ctx, QStringLiteral("P1")), std::optional<bool>(true));
+        QCOMPARE(parameterHasPostedResults(f.ctx, QStringLiteral("C1")), std::optional<bool>(false));
+        QVERIFY(f.dialogs.entries().isEmpty());
     }
 
     void postedResultsLockTheParameter()

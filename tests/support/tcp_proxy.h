@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QThread>
 
@@ -20,6 +23,15 @@ public:
     quint16 port() const { return m_port; }
     // Closes every forwarded connection on both sides; returns when they are closed.
     void cut();
+    // Ends every forwarded connection as a server process that goes away
+    // does: `farewell` (protocol messages) reaches the client, then the
+    // connection closes. With `atNextRequest`, that happens once the client
+    // next sends something (a statement, which the server never sees);
+    // otherwise at once. Returns when it is done, or armed.
+    void end(const QByteArray& farewell, bool atNextRequest = false);
+    // A notice of the server's wire protocol with its fields, e.g.
+    // {{'S', "WARNING"}, {'C', "57P02"}, {'M', "..."}}.
+    static QByteArray notice(const QList<QPair<char, QByteArray>>& fields);
 
 private:
     class Relay;
