@@ -198,10 +198,12 @@ tables of a new database, brings the tables of an older database up to date, and
 window again with every list filled. When it fails, VESTRA shows the reason and then
 <i>Connection to Oracle Server failed.</i>; the window stays open so that you can correct your
 entries. <b>Close</b> leaves the window without connecting.</p>
-<p>A connection to a PostgreSQL server can be lost while VESTRA works: the server restarts, an
-administrator ends the session, the network drops. The step that meets it shows the reason the
-server or the network gave; every later step says <i>The connection to the database was lost.</i>
-until you choose <b>File, Connect Oracle Database</b> again.</p>
+<p>A connection to a PostgreSQL server can be lost while VESTRA works: the server restarts or shuts
+down, another of its processes crashes, an administrator ends the session, the network drops. The
+step that meets it shows the reason the server gave, in the server's language, or else the
+network's; every later step says <i>The connection to the database was lost.</i> until you choose
+<b>File, Connect Oracle Database</b> again. A list or a check that could not read all its rows
+says why in a box; it never goes on with the rows it read as if they were all.</p>
 
 <h2>3. The main window</h2>
 <p>The main window holds seven pages on tabs. When the window is smaller than the pages, scroll

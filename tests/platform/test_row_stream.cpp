@@ -122,13 +122,13 @@ class TestRowStream : public QObject {
     Q_OBJECT
 
 private slots:
-    void readCutShort_data() { test::addEngineRows("stream", "row stream", "query"); }
+    void statementInsideARead_data() { test::addEngineRows("stream", "row stream", "query"); }
 
-    // Another statement in the middle of a read: PostgreSQL drops the rest of
-    // the result, and the read fails with a text instead of ending as if the
-    // rows were all read; SQLite reads on. A read that reached its end stays
-    // a complete read whatever runs after it.
-    void readCutShort()
+    // Another statement in the middle of a read: the read still gets every
+    // row of its result (PostgreSQL would drop the rest of it; the rows are
+    // kept before the statement runs). A read that reached its end stays a
+    // complete read whatever runs after it.
+    void statementInsideARead()
     {
         QFETCH(Engine, engine);
         QFETCH(bool, stream);
@@ -150,14 +150,10 @@ private slots:
                 QCOMPARE(test::scalar(db, QStringLiteral("SELECT COUNT(*) FROM LOCATIONS")), 6);
             }
         }
-        if (engine == Engine::PostgreSQL) {
-            QCOMPARE(rows, (QStringList{"L1", "L2"}));
-            QVERIFY(read->failed());
-            QCOMPARE(db.lastError().text, kReadCutShortText);
-        } else {
-            QCOMPARE(rows.mid(0, 5), (QStringList{"L1", "L2", "L3", "L4", "L5"}));
-            QVERIFY(!read->failed());
-        }
+        QCOMPARE(rows.mid(0, 5), (QStringList{"L1", "L2", "L3", "L4", "L5"}));
+        QVERIFY2(!read->failed(), qPrintable(db.lastError().text));
+        if (engine == Engine::PostgreSQL)
+            QCOMPARE(rows.size(), 5);
 
         QVERIFY(read->exec(sql));
         int count = 0;
