@@ -76,6 +76,42 @@ private slots:
         QCOMPARE(waiting(db), 0);
     }
 
+    // A read that ends early is the routine's failure, with that text: never
+    // "no message" while one waits, never a message without its number.
+    void readCutShortIsTold_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<int>("waitingAfter");
+        QTest::newRow("whether one waits") << "SELECT 1 FROM MESSAGES" << false << 1;
+        QTest::newRow("the first message") << "ORDER BY MESSAGE_ID LIMIT 1" << false << 1;
+        QTest::newRow("the new message's number") << "last_insert_rowid" << true << 1;
+    }
+
+    void readCutShortIsTold()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, adding);
+        QFETCH(int, waitingAfter);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, Engine::SQLite, *dir);
+        const QString tool = QStringLiteral("EDS1");
+        QCOMPARE(Message::Add_Message(db, tool, QStringLiteral("VESTRA"), QStringLiteral("STOP"), QString()), QString());
+        {
+            const test::CutReads cut(statement, 0);
+            if (adding) {
+                qint64 number = 0;
+                QCOMPARE(Message::Add_Message(db, tool, QStringLiteral("VESTRA"), QStringLiteral("STOP"), QString(),
+                                              &number),
+                         kReadCutShortText);
+            } else {
+                QCOMPARE(Message::Get_Message(db, tool).status, kReadCutShortText);
+            }
+        }
+        QCOMPARE(waiting(db), waitingAfter);
+    }
+
     void refusedMessageIsNotQueued_data() { test::addEngineRows(); }
 
     void refusedMessageIsNotQueued()
