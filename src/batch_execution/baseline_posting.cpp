@@ -618,6 +618,8 @@ bool PostBaselineDataByInterval(AppContext& ctx, const QString& batchId, const Q
             return dbFailed();
         while (q.next())
             candidates << q.text(0);
+        if (q.failed())
+            return dbFailed();
         for (const QString& parameter : candidates) {
             auto read = std::make_unique<ParameterReadings>(db, parameter, to);
             if (!read->open(from))
@@ -726,6 +728,8 @@ bool PostBaselineDataByDateRange(AppContext& ctx, const QString& batchId, const 
         if (q.next()) {
             first = sampleSeconds(q.value(0));
             last = sampleSeconds(q.value(1));
+        } else if (q.failed()) {
+            return dbFailed();
         }
     }
     if (first < 0) {

@@ -101,8 +101,11 @@ std::optional<BatchProperties> ReadBatchProperties(Database& db, const QString& 
         error = db.lastError().text;
         return std::nullopt;
     }
-    if (!q.next())
+    if (!q.next()) {
+        if (q.failed())
+            error = db.lastError().text;
         return std::nullopt;
+    }
     return BatchProperties{q.text(0), q.text(1), q.text(2), batchDateText(q.dateTime(3)),
                            batchDateText(q.dateTime(4)), q.text(5).trimmed()};
 }
@@ -482,8 +485,11 @@ void OpenBatchInfo(AppContext& ctx, QTreeWidget& tree, const ExportComponentFact
         ctx.dialogs.info(ctx.db().lastError().text, kLoadTitle);
         return;
     }
-    if (!q.next())
+    if (!q.next()) {
+        if (q.failed())
+            ctx.dialogs.info(ctx.db().lastError().text, kLoadTitle);
         return;
+    }
     q.finish();
     BatchInfo info(ctx, text, factory, tree.window());
     info.Form_Load();

@@ -104,8 +104,8 @@ void Runner::markStep()
     m_logSizeAtStep = QFileInfo(logPath()).size();
 }
 
-// The tool named by the configuration's first variable row; empty when it
-// has none.
+// The tool named by the configuration's first variable row; the empty text
+// when it has none, empty on failure.
 std::optional<QString> Runner::toolOfConfiguration()
 {
     Query q(m_db);
@@ -113,7 +113,11 @@ std::optional<QString> Runner::toolOfConfiguration()
                                "WHERE CONFIGURATION_ID = ?"),
                 {m_configurationId}))
         return std::nullopt;
-    return q.next() ? q.text(0).trimmed() : QString();
+    if (q.next())
+        return q.text(0).trimmed();
+    if (q.failed())
+        return std::nullopt;
+    return QString();
 }
 
 // Only what waits for the program and for this batch's tool goes: other
@@ -142,7 +146,10 @@ std::optional<bool> Runner::hasBaselineData()
                                "WHERE LP.LOCATION_ID = ? AND B.TIME_STEP >= ? AND B.TIME_STEP <= ? LIMIT 1"),
                 {m_batch.locationId, m_batch.start, m_batch.end}))
         return std::nullopt;
-    return q.next();
+    const bool found = q.next();
+    if (q.failed())
+        return std::nullopt;
+    return found;
 }
 
 std::optional<QList<BatchRun>> Runner::runList()

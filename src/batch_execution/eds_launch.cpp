@@ -90,8 +90,11 @@ bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& confi
                                "WHERE CONFIGURATION_ID = ?"),
                 {configurationId}))
         return failed(q.lastError().text);
-    if (!q.next())
+    if (!q.next()) {
+        if (q.failed())
+            return failed(q.lastError().text);
         return refused(QStringLiteral("Error reading EDS Configuration Data."));
+    }
     if (!writeLine(file, QStringLiteral("PollingInterval,") + QString::number(pollingInterval), "\r\n")
         || !writeLine(file, QStringLiteral("EDS-Name,") + q.text(0).trimmed(), "\r\n"))
         return failed(file.errorString());

@@ -54,7 +54,7 @@ bool archiveCurrentRun(AppContext& ctx)
     if (!samples.exec(QStringLiteral("SELECT 1 FROM ANALYSIS_SAMPLES LIMIT 1")))
         return pollFailed(ctx, ctx.db().lastError().text);
     if (!samples.next())
-        return true;
+        return !samples.failed() || pollFailed(ctx, ctx.db().lastError().text);
     WriteLogFile(ctx.dialogs, QStringLiteral("Error: ") + kNoResultsFromEds, 3, BatchLogPath(ctx, ctx.currentBatchId));
     return pollFailed(ctx, kNoResultsFromEds);
 }

@@ -103,6 +103,8 @@ bool readEffects(AppContext& ctx, EventRun& run, const QString& contaminantId, Q
             return run.dbError();
         while (q.next())
             parameters << q.text(0);
+        if (q.failed())
+            return run.dbError();
     }
     if (parameters.isEmpty())
         return run.fail(QStringLiteral("Error inserting events.  No parameter baseline data!"),
@@ -127,11 +129,15 @@ bool readEffects(AppContext& ctx, EventRun& run, const QString& contaminantId, Q
             effect.factor = FactorExpression::parse(factor.text(0));
             if (!effect.factor || !effect.factor->usesX())
                 return run.refuseFactor();
+        } else if (factor.failed()) {
+            return run.dbError();
         }
         factor.finish();
         if (!limits.execPrepared({parameter}))
             return run.dbError();
         const bool typed = limits.next();
+        if (limits.failed())
+            return run.dbError();
         effect.minimum = typed && !limits.isNull(0) ? limits.real(0) : -999999;
         effect.maximum = typed && !limits.isNull(1) ? limits.real(1) : 999999;
         effect.minimumText = doubleText(effect.minimum);
@@ -203,6 +209,8 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
             fractionTexts << profile.text(0);
             stepNumbers << profile.text(1).trimmed();
         }
+        if (profile.failed())
+            return run.dbError();
     }
 
     // The posted time steps from the event start on, one profile step each,
@@ -215,10 +223,13 @@ bool PostEventData(AppContext& ctx, const QString& batchId, const QString& runId
                                      "ORDER BY S.TIME_STEP, S.PARAMETER_ID"),
                       {locationId, sampleBindable(wholeMinute(sampleSeconds(startEvent)))}))
         return run.dbError();
-    if (!samples.next())
+    if (!samples.next()) {
+        if (samples.failed())
+            return run.dbError();
         return run.fail(options.notPostedText,
                         QStringLiteral("Error inserting events.  Baseline data has not been posted."),
                         options.notPostedText);
+    }
     if (fractionTexts.isEmpty())
         return run.fail(QStringLiteral("Unable to locate Pattern ID!"), QStringLiteral("Unable to locate Pattern ID."),
                         QStringLiteral("Unable to locate Pattern ID!"));

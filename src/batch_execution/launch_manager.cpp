@@ -64,8 +64,11 @@ std::optional<BatchToSubmit> ReadBatchToSubmit(Database& db, const QString& batc
         error = db.lastError().text;
         return std::nullopt;
     }
-    if (!q.next())
+    if (!q.next()) {
+        if (q.failed())
+            error = db.lastError().text;
         return std::nullopt;
+    }
     BatchToSubmit batch;
     batch.batchId = q.text(0);
     batch.locationId = q.text(1);
@@ -307,11 +310,12 @@ void LaunchManagerHandlers::TreeView1_DblClick()
     const QString text = SelectedNodeText(*m_page.TreeView1);
     if (!IsRootOrEmptyNodeText(text) && requireConnection(m_ctx, QStringLiteral("Launch Manager"))) {
         Query q(m_ctx.db());
-        if (!q.exec(QStringLiteral("SELECT BATCH_ID FROM ANALYSIS_BATCHES WHERE BATCH_ID = ?"),
-                    {BatchIdOfNodeText(text)}))
-            m_ctx.dialogs.info(m_ctx.db().lastError().text, QStringLiteral("Launch Manager"));
-        else if (q.next())
+        const bool ran = q.exec(QStringLiteral("SELECT BATCH_ID FROM ANALYSIS_BATCHES WHERE BATCH_ID = ?"),
+                                {BatchIdOfNodeText(text)});
+        if (ran && q.next())
             m_page.txtBatchID->setText(q.text(0));
+        else if (!ran || q.failed())
+            m_ctx.dialogs.info(m_ctx.db().lastError().text, QStringLiteral("Launch Manager"));
     }
     ResetMousePointer();
 }

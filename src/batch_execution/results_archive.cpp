@@ -123,6 +123,8 @@ ArchiveOutcome ArchiveResults(AppContext& ctx, const QString& batchId, const QSt
     if (!earlier.exec(QStringLiteral("SELECT 1 FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID = ? LIMIT 1"), {runId}))
         return failed();
     const bool markAfter = earlier.next();
+    if (earlier.failed())
+        return failed();
     earlier.finish();
     if (!db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, APPLICATION_ID, LOCATION_ID, "
                                 "TIME_STEP, ANALYSIS_COMMENTS, DETECTION_INDICATOR, DETECTION_PROBABILITY, RUN_DATE, "
@@ -175,7 +177,7 @@ bool ArchiveSensitivityData(AppContext& ctx, const QString& batchId, const QStri
                         {locationId}))
         return failed(db.lastError().text);
     if (!parameter.next())
-        return failed(kNoCurrentRecordText);
+        return failed(parameter.failed() ? db.lastError().text : kNoCurrentRecordText);
     const QString parameterId = parameter.text(0);
     parameter.finish();
 

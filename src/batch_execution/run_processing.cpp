@@ -150,6 +150,8 @@ bool restoreHeldSteps(Database& db, const SampleSpans& held, const SampleSpans& 
     SampleSpans pristine = held;
     if (marked.next() && !marked.isNull(0))
         pristine = without(held, {{sampleSeconds(marked.value(0)), sampleSeconds(marked.value(1))}});
+    if (marked.failed())
+        return false;
     marked.finish();
     const SampleSpans kept = intersected(pristine, target);
     for (const auto& [from, to] : without(held, kept))
@@ -192,6 +194,8 @@ bool reloadSnapshot(AppContext& ctx, const BatchExecution& batch, const BatchRun
         return false;
     const QDateTime first = bounds.next() ? bounds.dateTime(0) : QDateTime();
     const QDateTime last = bounds.dateTime(1);
+    if (bounds.failed())
+        return false;
     bounds.finish();
     SampleSpans target = {{sampleSeconds(reach->first), sampleSeconds(reach->second)}};
     if (first.isValid())
@@ -271,6 +275,8 @@ bool analyseBuiltIn(AppContext& ctx, const BatchExecution& batch, const BatchRun
     if (!q.exec(QStringLiteral("SELECT CONFIGURATION_ID FROM ANALYSIS_BATCHES WHERE BATCH_ID = ?"), {batch.batchId}))
         return runFailed(ctx, batch, q.lastError().text);
     const QString configuration = q.next() ? q.text(0).trimmed() : QString();
+    if (q.failed())
+        return runFailed(ctx, batch, q.lastError().text);
     q.finish();
     if (configuration == QLatin1String("Setpoint Algorithm")) {
         if (!RunSetpointAlgorithm(ctx, batch.locationId, windowStart, windowEnd))

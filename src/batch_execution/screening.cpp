@@ -36,6 +36,8 @@ std::optional<Span> readSpan(Database& db, const QString& table, bool eventOnly)
     if (q.next()) {
         span.first = sampleSeconds(q.value(0));
         span.last = sampleSeconds(q.value(1));
+    } else if (q.failed()) {
+        return std::nullopt;
     }
     return span;
 }

@@ -40,8 +40,11 @@ std::optional<RunToPost> readRunToPost(Database& db, const QString& description,
         error = db.lastError().text;
         return std::nullopt;
     }
-    if (!q.next())
+    if (!q.next()) {
+        if (q.failed())
+            error = db.lastError().text;
         return std::nullopt;
+    }
     RunToPost run;
     run.batchId = q.text(0);
     run.runId = q.text(1);

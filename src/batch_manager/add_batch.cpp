@@ -8,6 +8,7 @@
 #include "foundation/calendar.h"
 #include "foundation/text_format.h"
 #include "foundation/utilities.h"
+#include "main_window/list_rows.h"
 #include "main_window/page_widgets.h"
 #include "platform/mouse_pointer.h"
 
@@ -157,29 +158,19 @@ void AddBatch::loadLists()
 {
     LocationID->clear();
     ConfigurationID->clear();
-    if (!requireConnection(m_ctx, QStringLiteral("Load Locations")))
-        return;
     {
         PointerKeeper busy;
-        Query q(m_ctx.db());
-        if (q.exec(QStringLiteral("SELECT Location_ID FROM Locations Order By Location_ID"))) {
-            while (q.next())
-                LocationID->addItem(q.text(0));
-        } else {
-            // The configurations would meet the same failure: one box tells it.
-            m_ctx.dialogs.info(q.lastError().text, QStringLiteral("Load Locations"));
+        // The configurations would meet the same failure: one box tells it.
+        if (!forEachRow(m_ctx, QStringLiteral("Load Locations"),
+                        QStringLiteral("SELECT Location_ID FROM Locations Order By Location_ID"), {},
+                        [&](const ListRow& q) { LocationID->addItem(q.text(0)); }))
             return;
-        }
     }
     ConfigurationID->addItem(QStringLiteral("Setpoint Algorithm"));
     ConfigurationID->addItem(QStringLiteral("Setpoint Sensitivity Analysis"));
-    Query q(m_ctx.db());
-    if (q.exec(QStringLiteral("SELECT DISTINCT Configuration_ID FROM Application_Variables Order By Configuration_ID"))) {
-        while (q.next())
-            ConfigurationID->addItem(q.text(0).trimmed());
-    } else {
-        m_ctx.dialogs.info(q.lastError().text, QStringLiteral("LoadConfigurationIDs()"));
-    }
+    forEachRow(m_ctx, QStringLiteral("LoadConfigurationIDs()"),
+               QStringLiteral("SELECT DISTINCT Configuration_ID FROM Application_Variables Order By Configuration_ID"),
+               {}, [&](const ListRow& q) { ConfigurationID->addItem(q.text(0).trimmed()); });
     LocationID->setCurrentIndex(-1);
     ConfigurationID->setCurrentIndex(-1);
 }

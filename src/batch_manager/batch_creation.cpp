@@ -70,6 +70,10 @@ bool nextRunNumber(Database& db, int runs, qint32& next, QString& error)
         }
         highest = std::max(highest, *value);
     }
+    if (q.failed()) {
+        error = db.lastError().text;
+        return false;
+    }
     const double first = std::floor(highest) + 1;
     if (first + runs > double(std::numeric_limits<qint32>::max())) {
         error = kOverflowText;
@@ -158,6 +162,10 @@ qint16 CreateBatchAndRuns(AppContext& ctx, BatchEntries& e, const CreateBatchOpt
         }
         if (existing.next()) {
             ctx.dialogs.info(QStringLiteral("Batch ID already exists.  Try again."), kInvalidEntry);
+            return 0;
+        }
+        if (existing.failed()) {
+            ctx.dialogs.info(db.lastError().text, kCreateTitle);
             return 0;
         }
     }

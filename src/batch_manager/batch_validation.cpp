@@ -46,7 +46,7 @@ bool patternSteps(Database& db, const QString& patternId, qint64& steps, qint64&
         steps = q.value(0).toLongLong();
         peakSteps = q.value(1).toLongLong();
     }
-    return true;
+    return !q.failed();
 }
 
 StartCheck checkEventStart(AppContext& ctx, QString& eventStart, const QString& startBoundText,
@@ -119,7 +119,7 @@ bool firstBaselineTimeStep(Database& db, const QString& locationId, const QDateT
         return false;
     if (q.next() && !q.isNull(0))
         first = q.dateTime(0);
-    return true;
+    return !q.failed();
 }
 
 bool ValidateEventStart(AppContext& ctx, QString& eventStart, const QString& startBound, const QString& endBound,
@@ -194,6 +194,10 @@ bool ValidateBatchEntries(AppContext& ctx, BatchEntries& entries, qint16 polling
     }
     if (existing.next()) {
         message = QStringLiteral("Batch ID already exists.  Try again.");
+        return false;
+    }
+    if (existing.failed()) {
+        message = db.lastError().text;
         return false;
     }
 

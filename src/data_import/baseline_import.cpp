@@ -122,6 +122,21 @@ int stagedRows(AppContext& ctx, const QString& table)
     return rows;
 }
 
+// The distinct parameter ids staged in the table; empty after the failure's box.
+std::optional<QStringList> stagedParameterIds(AppContext& ctx, const QString& table)
+{
+    Query list(ctx.db());
+    const bool ran = list.exec(QStringLiteral("SELECT DISTINCT PARAMETER_ID FROM ") + table);
+    QStringList ids;
+    while (ran && list.next())
+        ids << list.text(0);
+    if (!ran || list.failed()) {
+        ctx.dialogs.info(list.lastError().text, kTitle);
+        return std::nullopt;
+    }
+    return ids;
+}
+
 // One time step with AM or PM in the staging table chooses the 12-hour mask
 // for all of them.
 std::optional<bool> twelveHourMask(AppContext& ctx, const QString& table)
@@ -239,7 +254,10 @@ bool parametersExist(AppContext& ctx, const QStringList& ids, const QString& mis
             return false;
         }
         if (!probe.next()) {
-            ctx.dialogs.info(missingText.arg(id), kTitleLower);
+            if (probe.failed())
+                ctx.dialogs.info(probe.lastError().text, kTitle);
+            else
+                ctx.dialogs.info(missingText.arg(id), kTitleLower);
             return false;
         }
         probe.finish();
@@ -414,17 +432,11 @@ bool ImportBaselineByParameter(AppContext& ctx, const QString& path, int& rowCou
             rowCount = std::max(rowCount, 0);
             return false;
         }
-        const QStringList ids = [&] {
-            QStringList out;
-            Query list(db);
-            if (list.exec(QStringLiteral("SELECT DISTINCT PARAMETER_ID FROM ") + kStagingTable))
-                while (list.next())
-                    out << list.text(0);
-            return out;
-        }();
-        if (!parametersExist(ctx, ids,
-                             QStringLiteral("Parameter ID: %1 does not exist (case-sensitive)!  Add or Import the "
-                                            "Parameter and try again."))) {
+        const std::optional<QStringList> ids = stagedParameterIds(ctx, kStagingTable);
+        if (!ids
+            || !parametersExist(ctx, *ids,
+                                QStringLiteral("Parameter ID: %1 does not exist (case-sensitive)!  Add or Import the "
+                                               "Parameter and try again."))) {
             dropTableIfExists(db, kStagingTable);
             return false;
         }

@@ -101,6 +101,8 @@ bool ImportBatchRuns(AppContext& ctx, ImportHost& host, const QString& path, int
                             {batchId}))
                 throw ImportFailure{batch.lastError().text};
             if (!batch.next()) {
+                if (batch.failed())
+                    throw ImportFailure{batch.lastError().text};
                 r.info(QStringLiteral("Batch ID does not exist!  Skipping Batch."));
                 passedOver.insert(batchId);
                 return Next::Record;

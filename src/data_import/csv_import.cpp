@@ -154,6 +154,8 @@ bool CsvImport::exists(const QString& sql, const QVariantList& values)
     if (!probe.exec(sql, values))
         throw ImportFailure{probe.lastError().text};
     const bool found = probe.next();
+    if (probe.failed())
+        throw ImportFailure{probe.lastError().text};
     probe.finish();
     return found;
 }

@@ -49,7 +49,10 @@ bool FlagEventsInResultsArchive(AppContext& ctx, QLabel* status, const QString& 
             return false;
         }
         if (!run.next()) {
-            ctx.dialogs.info(QStringLiteral("Run not found!"), kInvalidEntry);
+            if (run.failed())
+                ctx.dialogs.info(run.lastError().text, kTitle);
+            else
+                ctx.dialogs.info(QStringLiteral("Run not found!"), kInvalidEntry);
             return false;
         }
         locationId = run.text(1);
@@ -96,7 +99,11 @@ bool FlagEventsInResultsArchive(AppContext& ctx, QLabel* status, const QString& 
             return false;
         }
         if (!details.next()) {
-            ctx.dialogs.info(QStringLiteral("Run ID: %1 does not exist for selected Batch ID!").arg(runId), kInvalidEntry);
+            if (details.failed())
+                ctx.dialogs.info(details.lastError().text, kTitle);
+            else
+                ctx.dialogs.info(QStringLiteral("Run ID: %1 does not exist for selected Batch ID!").arg(runId),
+                                 kInvalidEntry);
             return false;
         }
         QDateTime start = details.dateTime(0);

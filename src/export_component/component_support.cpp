@@ -50,6 +50,10 @@ std::optional<QList<BatchRun>> ReadBatchRuns(ComponentModule& m, const QString& 
         runs.append({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.dateTime(5), q.dateTime(6),
                      int(toNumber(q.text(7)).value_or(0)), q.dateTime(8), q.text(9), q.text(10), q.text(11),
                      q.isNull(12) ? QStringLiteral("0") : q.text(12)});
+    if (q.failed()) {
+        m.lastError = q.lastError().text;
+        return std::nullopt;
+    }
     return runs;
 }
 
@@ -159,6 +163,10 @@ QStringList LoadLocationIDs(ComponentModule& m, const QString& inList)
     QStringList found;
     while (q.next())
         found << q.text(0);
+    if (q.failed()) {
+        m.lastError = q.lastError().text;
+        return {};
+    }
     return found;
 }
 

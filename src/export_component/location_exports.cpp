@@ -91,6 +91,8 @@ bool readTypesInAlarm(JobEnv& env, const QString& locationId, const Period& peri
         return env.fail(env.db().lastError().text);
     while (q.next())
         types[q.dateTime(0)] << q.text(1);
+    if (q.failed())
+        return env.fail(env.db().lastError().text);
     return true;
 }
 
@@ -121,6 +123,8 @@ bool ExportSampleData(JobEnv& env, const QString& dirname, const QString& locati
         text += q.text(0) + u',' + stepText(q.dateTime(1), twelveHour) + u',' + q.text(2).trimmed() + u','
                 + q.text(3).trimmed() + kCrLf;
     }
+    if (q.failed())
+        return env.fail(env.db().lastError().text);
     reportSteps(env, count);
     return writeText(env, path, text);
 }
@@ -155,6 +159,8 @@ bool ExportResultsData(JobEnv& env, const QString& dirname, const QString& locat
         text += stepText(time, twelveHour) + QStringLiteral(",\"") + q.text(1).trimmed() + QStringLiteral("\",")
                 + q.text(2).trimmed() + u',' + q.text(3).trimmed() + u',' + types.value(time).join(u'/') + kCrLf;
     }
+    if (q.failed())
+        return env.fail(env.db().lastError().text);
     reportSteps(env, count);
     return writeText(env, path, text);
 }
@@ -203,6 +209,8 @@ bool ExportResultsAndSampleData(JobEnv& env, const QString& dirname, const QStri
         lines.last().values << q.text(2).trimmed();
         parameters.insert(q.text(1), 0);
     }
+    if (q.failed())
+        return env.fail(env.db().lastError().text);
     if (lines.isEmpty()) {
         writeText(env, path, {});
         return env.fail(noResults);
@@ -263,6 +271,10 @@ bool ExportLocationAlerts(JobEnv& env, const QString& dirname, const QString& lo
             text += from + u',' + to + kCrLf;
             open = false;
         }
+    }
+    if (q.failed()) {
+        writeText(env, path, text);
+        return env.fail(env.db().lastError().text);
     }
     if (open)
         text += from + u',' + to + kCrLf;
@@ -325,6 +337,10 @@ bool ExportAnalysisReport(JobEnv& env, const QString& dirname, const QStringList
                 return env.fail(QStringLiteral("A detection probability of ") + location + QStringLiteral(" is empty."));
             }
             values << roundHalfEven(q.real(0), 2);
+        }
+        if (q.failed()) {
+            writeText(env, path, text);
+            return env.fail(env.db().lastError().text);
         }
         series << values;
     }

@@ -122,7 +122,7 @@ std::optional<QString> readApplication(Database& db, const BatchRun& first, QStr
                    {first.configurationId}))
         return db.lastError().text + kHeaderHint;
     if (!tool.next())
-        return QStringLiteral("No Configuration for this Batch!");
+        return tool.failed() ? db.lastError().text + kHeaderHint : QStringLiteral("No Configuration for this Batch!");
     applicationId = tool.text(0);
     tool.finish();
     return std::nullopt;
@@ -236,11 +236,18 @@ bool ImportBatchResults(JobEnv& env, const QString& dirname, const QString& batc
             sorted << row.timeStep;
         sorted.sort();
         bool inSync = true;
-        for (qsizetype i = 0; inSync && i < sorted.size() && i < 11; ++i) {
+        bool probed = true; // a probe that failed is no answer on the sync
+        for (qsizetype i = 0; inSync && probed && i < sorted.size() && i < 11; ++i) {
             Query sample(db);
-            inSync = sample.exec(QStringLiteral("SELECT TIME_STEP FROM ANALYSIS_SAMPLE_BASE WHERE TIME_STEP = ?"),
-                                 {*parseMonthFirst(sorted[i])})
-                     && sample.next();
+            probed = sample.exec(QStringLiteral("SELECT TIME_STEP FROM ANALYSIS_SAMPLE_BASE WHERE TIME_STEP = ?"),
+                                 {*parseMonthFirst(sorted[i])});
+            inSync = probed && sample.next();
+            probed = probed && !sample.failed();
+        }
+        if (!probed) {
+            env.m.lastError = db.lastError().text;
+            completed = false;
+            break;
         }
         if (!inSync) {
             env.m.lastError = QStringLiteral("Results for Run: ") + run.runId

@@ -108,6 +108,8 @@ bool writeTimeSeries(JobEnv& env, const QString& path, const QString& runId, boo
         step.values.insert(q.text(0), q.text(2));
         columns.insert(q.text(0), 0);
     }
+    if (q.failed())
+        return env.fail(env.db().lastError().text);
     if (columns.isEmpty())
         return env.fail(QStringLiteral("No samples to export for Run: ") + runId);
     const QStringList parameters = columns.keys();
@@ -147,6 +149,8 @@ bool writeParameterLayout(JobEnv& env, const QString& path, bool twelveHour, boo
             line.chop(1);
         text += line + kCrLf;
     }
+    if (q.failed())
+        return env.fail(env.db().lastError().text);
     return WriteTextFile(env.m, path, text);
 }
 

@@ -164,6 +164,10 @@ bool ExportAlerts(AppContext& ctx, ExportProgress& progress, QTreeWidget& tree, 
                     row.eventStatus = q.text(3).trimmed();
                     rows << row;
                 }
+                if (q.failed()) {
+                    error = db.lastError().text;
+                    return false;
+                }
                 if (!rows.isEmpty()) {
                     found = true;
                     progress.showCancel();

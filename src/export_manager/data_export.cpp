@@ -51,8 +51,12 @@ std::optional<RunRow> readRun(Database& db, const QString& description, bool& fa
                                     "FROM Analysis_Batches B JOIN Analysis_Runs R ON B.Batch_ID = R.Batch_ID "
                                     "WHERE R.Run_Description = ?"),
                      {description});
-    if (failed || !q.next())
+    if (failed)
         return std::nullopt;
+    if (!q.next()) {
+        failed = q.failed();
+        return std::nullopt;
+    }
     return RunRow{q.text(0), q.dateTime(1), q.dateTime(2), q.text(3), q.text(4), q.dateTime(5),
                   q.text(6), q.text(7), q.text(8), q.text(9), q.text(10)};
 }

@@ -6,6 +6,7 @@
 #include "foundation/date_time_calendar.h"
 #include "foundation/text_format.h"
 #include "foundation/utilities.h"
+#include "main_window/list_rows.h"
 #include "platform/dialect.h"
 #include "platform/mouse_pointer.h"
 
@@ -56,17 +57,9 @@ bool fillList(AppContext& ctx, QListWidget* list, const QString& sql, const QStr
 {
     SetMousePointer(MousePointer::Hourglass);
     list->clear();
-    bool read = requireConnection(ctx, title);
-    if (read) {
-        Query q(ctx.db());
-        read = q.exec(sql);
-        if (!read) {
-            ctx.dialogs.info(ctx.db().lastError().text, title);
-        } else {
-            while (q.next())
-                list->addItem(trimmed ? q.text(0).trimmed() : q.text(0));
-        }
-    }
+    const bool read = forEachRow(ctx, title, sql, {}, [&](const ListRow& q) {
+        list->addItem(trimmed ? q.text(0).trimmed() : q.text(0));
+    });
     ResetMousePointer();
     return read;
 }
@@ -141,6 +134,8 @@ void FilterTreeView2(AppContext& ctx, QTreeWidget& tree, const FilterEntries& e)
             return ctx.dialogs.info(db.lastError().text, title);
         while (batches.next())
             batchIds << batches.text(0);
+        if (batches.failed())
+            return ctx.dialogs.info(db.lastError().text, title);
     }
 
     QVariantList runFilterValues;
@@ -164,11 +159,16 @@ void FilterTreeView2(AppContext& ctx, QTreeWidget& tree, const FilterEntries& e)
     ResultTreeBuilder builder(tree);
     if (!batchIds.isEmpty())
         builder.addRoot();
+    // A tree that misses runs would read as the filter's whole answer.
+    const auto failed = [&] {
+        tree.clear();
+        ctx.dialogs.info(db.lastError().text, title);
+    };
     for (const QString& batchId : batchIds) {
         builder.addBatch(batchId);
         Query runs(db);
         if (!runs.exec(runSql, QVariantList{batchId} + runFilterValues))
-            return ctx.dialogs.info(db.lastError().text, title);
+            return failed();
         while (runs.next()) {
             // A run without a concentration in the range (a baseline run has
             // none) does not pass.
@@ -179,6 +179,8 @@ void FilterTreeView2(AppContext& ctx, QTreeWidget& tree, const FilterEntries& e)
             builder.addRun(run, !run.runDescription.contains(QLatin1String("Baseline")),
                            QStringLiteral("Event Start Timestep: "));
         }
+        if (runs.failed())
+            return failed();
     }
 }
 

@@ -32,7 +32,8 @@ struct FilterEntries {
 // chosen locations and configurations, and in them the runs of the chosen
 // contaminants and event profiles, event window and concentration range.
 // Wrong entries are reported and leave the tree as it was (a negative
-// concentration bound leaves it empty).
+// concentration bound leaves it empty); a database failure leaves it empty
+// after its box.
 void FilterTreeView2(AppContext& ctx, QTreeWidget& tree, const FilterEntries& entries);
 
 // The "Filter Criteria" dialog. "&Apply Filter" and "&Cancel" close it for

@@ -147,6 +147,11 @@ bool LoadTreeView2(AppContext& ctx, QTreeWidget& tree)
         const bool eventRun = !run.runDescription.contains(QLatin1String("Baseline"), Qt::CaseInsensitive);
         builder.addRun(run, eventRun, QStringLiteral("Event Start Time Step: "));
     }
+    if (q.failed()) {
+        tree.clear();
+        ctx.dialogs.info(q.lastError().text, title);
+        return false;
+    }
     return true;
 }
 
@@ -182,6 +187,8 @@ std::optional<QList<TickedNode>> tickedNodes(Database& db, const QTreeWidget& tr
     QHash<QString, QString> runIds;
     while (q.next())
         runIds.insert(q.text(1), q.text(0));
+    if (q.failed())
+        return std::nullopt;
     for (TickedNode& t : ticked) {
         t.runId = runIds.value(t.description);
         t.baseline = t.isRun() && t.description.contains(QLatin1String("Baseline"), Qt::CaseInsensitive);

@@ -63,8 +63,9 @@ private:
 };
 
 // Rebuilds the result tree from every batch and run that has archived
-// results. A failure shows its text titled "LoadTreeView2"; the nodes added
-// before it stay. False when the statement failed.
+// results. A failure shows its text titled "LoadTreeView2": a key met twice
+// ends the tree there (the nodes added before it stay); a statement, or a read
+// of its rows, that fails leaves the tree empty and gives false.
 bool LoadTreeView2(AppContext& ctx, QTreeWidget& tree);
 
 // The tick rules, run after the user changed a node's check box: the root

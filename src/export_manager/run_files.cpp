@@ -51,7 +51,7 @@ bool readRunSamples(Database& db, const QString& runId, std::vector<SampleRow>& 
         return false;
     while (q.next())
         rows.push_back({q.dateTime(0), q.text(1), q.text(2).trimmed()});
-    return true;
+    return !q.failed();
 }
 
 // The run's archived results by time step; the first row of a time step counts.
@@ -70,7 +70,7 @@ bool readRunResults(Database& db, const QString& runId, QHash<QDateTime, ResultF
         results.insert(t, {q.text(1).trimmed(), q.text(2).trimmed(), q.text(3).trimmed(), q.text(4).trimmed(),
                            q.text(5).trimmed()});
     }
-    return true;
+    return !q.failed();
 }
 
 // One run's results file; false after a failure it has reported.
@@ -97,6 +97,10 @@ bool writeRunResults(AppContext& ctx, ExportProgress& progress, const QString& f
             line += QLatin1Char(',') + csvField(status.trimmed().isEmpty() ? QStringLiteral("0") : status);
         }
         lines << line;
+    }
+    if (q.failed()) {
+        ctx.dialogs.info(db.lastError().text, title);
+        return false;
     }
     if (lines.isEmpty())
         return true;

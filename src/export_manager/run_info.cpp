@@ -55,7 +55,11 @@ QString runInfoBatch(AppContext& ctx, const QTreeWidget& tree)
         ctx.dialogs.info(ctx.db().lastError().text, QStringLiteral("Load Progress Log"));
         return {};
     }
-    return q.next() ? text : QString();
+    if (q.next())
+        return text;
+    if (q.failed())
+        ctx.dialogs.info(ctx.db().lastError().text, QStringLiteral("Load Progress Log"));
+    return {};
 }
 
 void showRunInfo(AppContext& ctx, QTreeWidget& tree)

@@ -46,6 +46,8 @@ bool ExportSamples(AppContext& ctx, const QString& path, const QString& interval
         columns.insert(parameters.text(0), int(columns.size()));
         header += QLatin1Char(',') + csvField(parameters.text(0));
     }
+    if (parameters.failed())
+        return fail(db.lastError().text);
     if (!file.writeLine(header))
         return fail(file.errorString());
 
@@ -57,6 +59,8 @@ bool ExportSamples(AppContext& ctx, const QString& path, const QString& interval
     while (steps.next())
         if (lineCount++ == 0)
             firstLabel = formatDate(steps.dateTime(0), DateMask::DateTimeAmPm).toUpper();
+    if (steps.failed())
+        return fail(db.lastError().text);
     yieldEvents();
 
     Query samples(db);
@@ -66,6 +70,8 @@ bool ExportSamples(AppContext& ctx, const QString& path, const QString& interval
     std::vector<GridSample> rows;
     while (samples.next())
         rows.push_back({formatDate(samples.dateTime(0), DateMask::DateTimeAmPm), samples.text(1), samples.text(2)});
+    if (samples.failed())
+        return fail(db.lastError().text);
     if (rows.empty()) {
         // Without samples the grid is its header alone.
         if (!file.commit())

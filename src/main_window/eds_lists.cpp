@@ -38,7 +38,7 @@ void MainMenu::LoadEDSVariables(const QString& AppID, const QString& Mode)
                QStringLiteral("SELECT Variable_Name, Variable_Accepted_Value, Variable_Default_Value, "
                               "Variable_Description FROM Analysis_Variables WHERE Application_ID=? "
                               "Order By Variable_Name"),
-               {AppID}, [&](const Query& q) {
+               {AppID}, [&](const ListRow& q) {
                    const QString name = q.text(0);
                    const QString line = edsVariableLine(name, q.text(2), q.text(1), q.text(3));
                    if (registration)
@@ -85,6 +85,9 @@ bool synchronise(Database& db, const QString& configurationId, std::vector<Confi
             return false;
         while (q.next())
             catalogue.push_back({q.text(0), q.text(1), q.value(2)});
+        // A catalogue read in part would delete the rows of the variables left out.
+        if (q.failed())
+            return false;
     }
     if (catalogue.empty())
         return true;
@@ -136,6 +139,10 @@ void MainMenu::LoadEDSConfigurations(const QString& ConfigurationID)
         }
         while (q.next())
             rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3)});
+        if (q.failed()) {
+            m_ctx.dialogs.info(q.lastError().text, title);
+            return;
+        }
     }
     if (rows.empty())
         return;

@@ -38,7 +38,7 @@ bool fillParameters(AppContext& ctx, QListWidget* list, const QString& title)
     return forEachRow(ctx, title,
                       QStringLiteral("SELECT Parameter_ID, Parameter_Name, Parameter_Type_ID FROM Parameters "
                                      "Order By Parameter_Name"),
-                      {}, [&](const Query& q) {
+                      {}, [&](const ListRow& q) {
                           const QString name = q.text(1).trimmed();
                           addKeyedLine(list, parameterListLine(name, q.text(2).trimmed()), name);
                       });
@@ -69,7 +69,7 @@ bool MainMenu::LoadLocationParameters()
                                                 "Locations.Location_ID=Location_Parameters.Location_ID And "
                                                 "Location_Parameters.Parameter_ID=Parameters.Parameter_ID "
                                                 "Order By Parameter_Name"),
-                                 {locationId}, [&](const Query& q) {
+                                 {locationId}, [&](const ListRow& q) {
                                      const QString name = q.text(1).trimmed();
                                      addKeyedLine(assigned, name, name);
                                  });
@@ -94,7 +94,7 @@ bool MainMenu::LoadLocations()
     const bool read = forEachRow(m_ctx, QStringLiteral("LoadLocations()"),
                                  QStringLiteral("SELECT Location_ID, Location_Name FROM Locations "
                                                 "WHERE Location_Display_Order > 0 Order By Location_Name"),
-                                 {}, [&](const Query& q) {
+                                 {}, [&](const ListRow& q) {
                                      for (QComboBox* combo : combos)
                                          combo->addItem(q.text(1), q.text(0));
                                  });
@@ -118,7 +118,7 @@ bool MainMenu::LoadConfigurationIDs(const QString& AppID)
                                  : QStringLiteral("SELECT DISTINCT Configuration_ID FROM Application_Variables "
                                                   "WHERE Application_ID=? Order By Configuration_ID");
     const bool read = forEachRow(m_ctx, QStringLiteral("LoadConfigurationIDs()"), sql,
-                                 {allTools ? QStringLiteral("VESTRA") : AppID}, [&](const Query& q) {
+                                 {allTools ? QStringLiteral("VESTRA") : AppID}, [&](const ListRow& q) {
                                      const QString id = q.text(0).trimmed();
                                      configCombo->addItem(id);
                                      if (allTools)
@@ -138,7 +138,7 @@ bool MainMenu::LoadContaminantIDs()
     const bool read
         = forEachRow(m_ctx, QStringLiteral("LoadContaminantIDs()"),
                      QStringLiteral("SELECT DISTINCT Contaminant_ID FROM Contaminants Order By Contaminant_ID"), {},
-                     [&](const Query& q) {
+                     [&](const ListRow& q) {
                          for (QComboBox* combo : combos)
                              combo->addItem(q.text(0).trimmed());
                      });
@@ -153,7 +153,7 @@ bool MainMenu::LoadPatternIDs()
         clearCombo(combo);
     const bool read = forEachRow(m_ctx, QStringLiteral("LoadPatternIDs()"),
                                  QStringLiteral("SELECT DISTINCT Pattern_ID FROM Patterns Order By Pattern_ID"), {},
-                                 [&](const Query& q) {
+                                 [&](const ListRow& q) {
                                      for (QComboBox* combo : combos)
                                          combo->addItem(q.text(0).trimmed());
                                  });
@@ -170,7 +170,7 @@ bool MainMenu::LoadEDSTools()
     const bool read = forEachRow(m_ctx, QStringLiteral("LoadEDSTools()"),
                                  QStringLiteral("SELECT Application_ID, Application_Name FROM Applications "
                                                 "WHERE Application_Name<>? Order By Application_ID"),
-                                 {QStringLiteral("VESTRA")}, [&](const Query& q) {
+                                 {QStringLiteral("VESTRA")}, [&](const ListRow& q) {
                                      for (QComboBox* combo : combos)
                                          combo->addItem(q.text(0).trimmed());
                                  });

@@ -75,7 +75,10 @@ const std::vector<Check>& checks()
 // PostgreSQL refuses to alter a column that a view reads.
 bool modify(Database& db, const Change& change)
 {
-    if (columnType(db, change.table, change.column.name) == change.column.type)
+    const auto current = columnType(db, change.table, change.column.name);
+    if (!current)
+        return false;
+    if (*current == change.column.type)
         return true;
     Transaction tx(db);
     return tx.isOpen() && dropViews(db) && modifyColumn(db, change.table, change.column) && ensureViews(db)

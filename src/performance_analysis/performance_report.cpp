@@ -36,8 +36,11 @@ QList<qint16> pollingIntervals(Database& db, const QStringList& baselineRuns, Re
                                    "WHERE ANALYSIS_RUNS.RUN_ID=?"),
                     {baselineRuns[i]}))
             throw ReportError{db.lastError().text};
-        if (!q.next())
+        if (!q.next()) {
+            if (q.failed())
+                throw ReportError{db.lastError().text};
             continue;
+        }
         if (q.isNull(0))
             throw ReportError{QStringLiteral("Invalid use of Null")};
         const auto number = toNumber(q.text(0));

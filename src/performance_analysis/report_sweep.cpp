@@ -237,6 +237,8 @@ private:
                 }
                 run.rows.push_back(r);
             }
+            if (q.failed())
+                fail();
             m_baseline.push_back(std::move(run));
         }
     }
@@ -667,6 +669,8 @@ private:
                         {id}))
                 fail();
             if (!q.next()) {
+                if (q.failed())
+                    fail();
                 runs.push_back(std::move(run));
                 continue;
             }
@@ -737,6 +741,8 @@ private:
             w.relatedParameter = q.text(6);
             run.rows.push_back(w);
         }
+        if (q.failed())
+            fail();
         q.finish();
         return archivedRunId;
     }
@@ -768,6 +774,8 @@ private:
                 fail();
             while (q.next())
                 keep(secondsOf(q.value(0)), q.isNull(1), q.isNull(1) ? 0 : q.real(1));
+            if (q.failed())
+                fail();
         }
         for (WindowRow& w : run.rows) {
             const auto it = levels.constFind(minuteOf(w.time));
@@ -798,6 +806,8 @@ private:
             if (!types.contains(type))
                 types << type;
         }
+        if (q.failed())
+            fail();
         return types;
     }
 

@@ -25,6 +25,8 @@ std::optional<QStringList> archivedRuns(Database& db, const QStringList& runList
             return std::nullopt;
         if (q.next())
             found << q.text(0);
+        else if (q.failed())
+            return std::nullopt;
         q.finish();
     }
     // The database compares text by its bytes; so does this for the ids' ASCII.
@@ -75,8 +77,11 @@ QString GetBaselineID(Database& db, Dialogs& dialogs, const QString& runId)
         dialogs.info(db.lastError().text, title);
         return {};
     }
-    if (!q.next())
+    if (!q.next()) {
+        if (q.failed())
+            dialogs.info(db.lastError().text, title);
         return {};
+    }
     const QString batchId = q.text(0);
     q.finish();
     if (!q.exec(QStringLiteral("SELECT MIN(%1) AS BATCH_RUN FROM ANALYSIS_RUNS WHERE BATCH_ID=?")
@@ -85,15 +90,24 @@ QString GetBaselineID(Database& db, Dialogs& dialogs, const QString& runId)
         dialogs.info(db.lastError().text, title);
         return {};
     }
-    if (!q.next())
+    if (!q.next()) {
+        if (q.failed())
+            dialogs.info(db.lastError().text, title);
         return {};
+    }
     const QString batchRun = q.text(0);
     q.finish();
     if (!q.exec(QStringLiteral("SELECT DISTINCT RUN_ID FROM ANALYSIS_RESULTS_ARCHIVE WHERE RUN_ID=?"), {batchRun})) {
         dialogs.info(db.lastError().text, title);
         return batchRun;
     }
-    return q.next() ? q.text(0) : QString();
+    if (q.next())
+        return q.text(0);
+    if (q.failed()) {
+        dialogs.info(db.lastError().text, title);
+        return batchRun;
+    }
+    return {};
 }
 
 } // namespace vestra

@@ -139,19 +139,22 @@ bool modifySQLiteColumn(Database& db, const QString& table, const ColumnDef& col
                 {table}))
         return false;
     if (!q.next()) {
-        db.fail(QStringLiteral("1"), QStringLiteral("no such table: %1").arg(table));
+        if (!q.failed())
+            db.fail(QStringLiteral("1"), QStringLiteral("no such table: %1").arg(table));
         return false;
     }
     const QString storedName = q.text(0);
     QString sql = q.text(1);
     q.finish();
 
-    const QString current = columnType(db, table, column.name);
-    if (current.isEmpty()) {
+    const auto current = columnType(db, table, column.name);
+    if (!current)
+        return false;
+    if (current->isEmpty()) {
         db.fail(QStringLiteral("1"), QStringLiteral("no such column: %1").arg(column.name));
         return false;
     }
-    if (current == normalisedType(renderType(column.type, Engine::SQLite)))
+    if (*current == normalisedType(renderType(column.type, Engine::SQLite)))
         return true;
 
     const QString overflow = width.kind == Width::Text
@@ -165,6 +168,8 @@ bool modifySQLiteColumn(Database& db, const QString& table, const ColumnDef& col
         db.fail(QStringLiteral("275"), kValueTooLargeText); // SQLITE_CONSTRAINT_CHECK
         return false;
     }
+    if (q.failed())
+        return false;
     q.finish();
 
     const QString newType = renderType(column.type, Engine::SQLite);
@@ -327,9 +332,12 @@ bool tableExists(Database& db, const QString& table)
     return q.next();
 }
 
-bool columnExists(Database& db, const QString& table, const QString& column)
+std::optional<bool> columnExists(Database& db, const QString& table, const QString& column)
 {
-    return !columnType(db, table, column).isEmpty();
+    const auto type = columnType(db, table, column);
+    if (!type)
+        return std::nullopt;
+    return !type->isEmpty();
 }
 
 std::optional<int> visibleColumnCount(Database& db, const QString& table, const QString& column)
@@ -349,22 +357,30 @@ std::optional<int> visibleColumnCount(Database& db, const QString& table, const 
     return q.value(0).toInt();
 }
 
-QString columnType(Database& db, const QString& table, const QString& column)
+std::optional<QString> columnType(Database& db, const QString& table, const QString& column)
 {
     Query q(db);
+    // No row: no such column; a read that failed: no answer.
+    const auto absent = [&q]() -> std::optional<QString> {
+        if (q.failed())
+            return std::nullopt;
+        return QString();
+    };
     if (db.engine() == Engine::SQLite) {
         if (!q.exec(QStringLiteral("SELECT type FROM pragma_table_info(?, 'main') WHERE upper(name) = upper(?)"),
-                    {table, column})
-            || !q.next())
-            return {};
+                    {table, column}))
+            return std::nullopt;
+        if (!q.next())
+            return absent();
         return normalisedType(q.text(0));
     }
     if (!q.exec(QStringLiteral("SELECT data_type, character_maximum_length, numeric_precision, numeric_scale "
                                "FROM information_schema.columns WHERE table_schema = current_schema() "
                                "AND upper(table_name) = upper(?) AND upper(column_name) = upper(?)"),
-                {table, column})
-        || !q.next())
-        return {};
+                {table, column}))
+        return std::nullopt;
+    if (!q.next())
+        return absent();
     const QString type = q.text(0);
     if (type == QLatin1String("character varying"))
         return QStringLiteral("VARCHAR(%1)").arg(q.text(1));
@@ -406,8 +422,10 @@ bool modifyColumn(Database& db, const QString& table, const ColumnDef& column)
     return transacted(db, [&] {
         if (db.engine() == Engine::SQLite)
             return modifySQLiteColumn(db, table, column, *width);
-        const QString current = columnType(db, table, column.name);
-        if (!current.isEmpty() && current == normalisedType(renderType(column.type, Engine::SQLite)))
+        const auto current = columnType(db, table, column.name);
+        if (!current)
+            return false;
+        if (!current->isEmpty() && *current == normalisedType(renderType(column.type, Engine::SQLite)))
             return true;
         return db.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
                            .arg(table, column.name, renderType(column.type, Engine::PostgreSQL)));

@@ -98,15 +98,16 @@ bool emptyTables(Database& db, const QStringList& tables);
 bool lockTableForWriting(Database& db, const QString& table);
 
 // Whether a table or a column exists in the program's schema (names compared
-// without regard to case).
+// without regard to case); a column's is empty on failure (db.lastError() set).
 bool tableExists(Database& db, const QString& table);
-bool columnExists(Database& db, const QString& table, const QString& column);
+std::optional<bool> columnExists(Database& db, const QString& table, const QString& column);
 // How many tables the login can see carry the column, in any schema; empty on
 // failure (db.lastError() set).
 std::optional<int> visibleColumnCount(Database& db, const QString& table, const QString& column);
 // The column's type in the portable form ("VARCHAR(50)", "NUMERIC(10,2)", ...);
-// empty when the column does not exist.
-QString columnType(Database& db, const QString& table, const QString& column);
+// the empty text when the column does not exist, empty on failure
+// (db.lastError() set).
+std::optional<QString> columnType(Database& db, const QString& table, const QString& column);
 
 // Adds a column to an existing table.
 bool addColumn(Database& db, const QString& table, const ColumnDef& column);

@@ -11,11 +11,18 @@ QString failureText(Database& db)
     return db.lastError().text.isEmpty() ? QStringLiteral("Unknown database error.") : db.lastError().text;
 }
 
-// The first column of a one-row statement as a number; 0 when it gives none.
-qint64 numberFrom(Database& db, const QString& sql)
+// The first column of a one-row statement as a number; 0 when it gives none,
+// empty on failure.
+std::optional<qint64> numberFrom(Database& db, const QString& sql)
 {
     Query q(db);
-    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : 0;
+    if (!q.exec(sql))
+        return std::nullopt;
+    if (q.next())
+        return q.value(0).toLongLong();
+    if (q.failed())
+        return std::nullopt;
+    return 0;
 }
 
 QString addOnSQLite(Database& db, const QVariantList& values, qint64* number)
@@ -30,11 +37,11 @@ QString addOnSQLite(Database& db, const QVariantList& values, qint64* number)
                                 "VALUES (?, ?, ?, ?, ?)"),
                  values))
         return failureText(db);
-    const qint64 queued = number ? numberFrom(db, QStringLiteral("SELECT last_insert_rowid()")) : 0;
-    if (tx && !tx->commit())
+    const std::optional<qint64> queued = number ? numberFrom(db, QStringLiteral("SELECT last_insert_rowid()")) : 0;
+    if (!queued || (tx && !tx->commit()))
         return failureText(db);
     if (number)
-        *number = queued;
+        *number = *queued;
     return {};
 }
 
@@ -48,7 +55,7 @@ bool anyWaiting(Database& db, const QString& recipient, Received& r)
         return false;
     }
     if (!q.next()) {
-        r.status = kNoMessageFound;
+        r.status = q.failed() ? failureText(db) : kNoMessageFound;
         return false;
     }
     return true;
@@ -75,7 +82,7 @@ Received getOnSQLite(Database& db, const QString& recipient)
         return r;
     }
     if (!q.next()) {
-        r.status = kNoMessageFound;
+        r.status = q.failed() ? failureText(db) : kNoMessageFound;
         return r;
     }
     r.number = q.value(0).toLongLong();
@@ -108,8 +115,13 @@ QString Add_Message(Database& db, const QString& recipient, const QString& sende
     const QString error = q.text(0);
     q.finish();
     // The number the function's insert drew in this session.
-    if (error.isEmpty() && number)
-        *number = numberFrom(db, QStringLiteral("SELECT currval(pg_get_serial_sequence('messages', 'message_id'))"));
+    if (error.isEmpty() && number) {
+        const auto drawn =
+            numberFrom(db, QStringLiteral("SELECT currval(pg_get_serial_sequence('messages', 'message_id'))"));
+        if (!drawn)
+            return failureText(db);
+        *number = *drawn;
+    }
     return error;
 }
 

@@ -28,8 +28,9 @@ struct Received {
 
 // Queues a message for the recipient. Returns the empty text when it was
 // queued, else the error text. `number`, when given, receives the message's
-// number on the queue (0 when it could not be told): whatever answers the
-// message is numbered after it.
+// number on the queue: whatever answers the message is numbered after it. A
+// number that cannot be read is a failure too (on PostgreSQL the message may
+// stand queued then).
 QString Add_Message(Database& db, const QString& recipient, const QString& sender, const QString& message,
                     const QString& argument, qint64* number = nullptr);
 

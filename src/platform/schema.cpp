@@ -313,6 +313,8 @@ std::optional<QSet<QString>> names(Database& db, const QString& sql)
     QSet<QString> found;
     while (q.next())
         found.insert(q.text(0).toUpper());
+    if (q.failed())
+        return std::nullopt;
     return found;
 }
 
@@ -339,12 +341,15 @@ std::optional<QSet<QString>> existingViews(Database& db)
                                           "WHERE table_schema = current_schema()"));
 }
 
-bool messageFunctionsExist(Database& db)
+// Empty on failure.
+std::optional<bool> messageFunctionsExist(Database& db)
 {
     Query q(db);
-    return q.exec(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                                 "WHERE n.nspname = 'message' AND p.proname IN ('add_message', 'get_message')"))
-        && q.next() && q.value(0).toInt() == 2;
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                               "WHERE n.nspname = 'message' AND p.proname IN ('add_message', 'get_message')"))
+        || !q.next())
+        return std::nullopt;
+    return q.value(0).toInt() == 2;
 }
 
 // The stored version, 0 when none is recorded; empty on failure.
@@ -353,7 +358,11 @@ std::optional<int> storedVersion(Database& db)
     Query q(db);
     if (!q.exec(QStringLiteral("SELECT MAX(VERSION) FROM SCHEMA_VERSION")))
         return std::nullopt;
-    return q.next() ? q.value(0).toInt() : 0;
+    if (q.next())
+        return q.value(0).toInt();
+    if (q.failed())
+        return std::nullopt;
+    return 0;
 }
 
 bool recordVersion(Database& db, int stored)
@@ -372,6 +381,8 @@ bool seedApplications(Database& db)
         return false;
     if (q.next())
         return true;
+    if (q.failed())
+        return false;
     return db.exec(QStringLiteral("INSERT INTO APPLICATIONS (APPLICATION_ID, APPLICATION_NAME) VALUES (?, ?)"),
                    {QStringLiteral("VESTRA"), QStringLiteral("VESTRA")});
 }
@@ -412,10 +423,13 @@ bool ensureSchema(Database& db)
     for (const Table& t : tables())
         if (!tablesPresent->contains(t.name) && !createTable(db, t.name, t.columns, t.constraints))
             return false;
-    for (const auto& [table, column] : laterColumns())
-        if (tablesPresent->contains(table) && engineHasColumn(db.engine(), column)
-            && !columnExists(db, table, column.name) && !addColumn(db, table, column))
+    for (const auto& [table, column] : laterColumns()) {
+        if (!tablesPresent->contains(table) || !engineHasColumn(db.engine(), column))
+            continue;
+        const auto present = columnExists(db, table, column.name);
+        if (!present || (!*present && !addColumn(db, table, column)))
             return false;
+    }
 
     const auto indexesPresent = existingIndexes(db);
     if (!indexesPresent)
@@ -432,9 +446,13 @@ bool ensureSchema(Database& db)
     if (!stored || !recordVersion(db, *stored))
         return false;
 
-    if (db.engine() == Engine::PostgreSQL && (*stored < kSchemaVersion || !messageFunctionsExist(db))) {
-        if (!db.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS message"))
-            || !db.exec(QString::fromUtf8(kMessageFunctions)))
+    if (db.engine() == Engine::PostgreSQL) {
+        const auto present = *stored < kSchemaVersion ? std::optional(false) : messageFunctionsExist(db);
+        if (!present)
+            return false;
+        if (!*present
+            && (!db.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS message"))
+                || !db.exec(QString::fromUtf8(kMessageFunctions))))
             return false;
     }
 

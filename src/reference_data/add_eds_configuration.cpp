@@ -48,7 +48,7 @@ void AddEDSConfiguration::LoadEDSTools()
     forEachRow(m_ctx, QStringLiteral("LoadEDSTools()"),
                QStringLiteral("SELECT Application_ID FROM Applications WHERE Application_Name<>? "
                               "Order By Application_ID"),
-               {QStringLiteral("VESTRA")}, [&](const Query& q) { EDS_Tool->addItem(q.text(0).trimmed()); });
+               {QStringLiteral("VESTRA")}, [&](const ListRow& q) { EDS_Tool->addItem(q.text(0).trimmed()); });
     // The list opens with no tool chosen.
     EDS_Tool->setCurrentIndex(-1);
 }

@@ -47,8 +47,11 @@ bool addLocation(AppContext& ctx, const QString& locationId, const QString& loca
         selectRows(ctx, kTitle, QStringLiteral("SELECT MAX(LOCATION_DISPLAY_ORDER) AS DISPLAY_ORDER FROM LOCATIONS"));
     if (!q)
         return false;
+    const bool found = q->next();
+    if (readFailed(ctx, kTitle, *q))
+        return false;
     qint16 order = 1;
-    if (q->next() && !q->isNull(0)) {
+    if (found && !q->isNull(0)) {
         const auto next = toInt16(q->real(0) + 1);
         if (!next) {
             ctx.dialogs.info(kOverflowText, kTitle);

@@ -44,7 +44,10 @@ std::optional<qint16> nextPatternStep(AppContext& ctx, const QString& patternId)
                         {patternId});
     if (!q)
         return std::nullopt;
-    if (!q->next() || q->isNull(0))
+    const bool found = q->next();
+    if (readFailed(ctx, kTitle, *q))
+        return std::nullopt;
+    if (!found || q->isNull(0))
         return qint16(1);
     return stepAfter(ctx, q->real(0));
 }

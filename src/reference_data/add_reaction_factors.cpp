@@ -4,6 +4,7 @@
 #include "foundation/app_context.h"
 #include "foundation/utilities.h"
 #include "main_window/batch_manager_page.h"
+#include "main_window/list_rows.h"
 #include "main_window/main_menu.h"
 #include "main_window/page_widgets.h"
 #include "platform/mouse_pointer.h"
@@ -86,13 +87,11 @@ void AddReactionFactors::LoadParameterTypes()
 {
     const QString title = QStringLiteral("LoadParameterTypes()");
     cboParameterType->clear();
-    auto q = selectRows(m_ctx, title,
-                        QStringLiteral("SELECT PARAMETER_TYPE_ID, PARAMETER_TYPE_NAME FROM PARAMETER_TYPES "
-                                       "ORDER BY PARAMETER_TYPE_ID"));
-    if (!q)
+    if (!forEachRow(m_ctx, title,
+                    QStringLiteral("SELECT PARAMETER_TYPE_ID, PARAMETER_TYPE_NAME FROM PARAMETER_TYPES "
+                                   "ORDER BY PARAMETER_TYPE_ID"),
+                    {}, [&](const ListRow& q) { cboParameterType->addItem(q.text(0)); }))
         return;
-    while (q->next())
-        cboParameterType->addItem(q->text(0));
     cboParameterType->setCurrentIndex(-1);
 }
 

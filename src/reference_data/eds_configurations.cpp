@@ -66,6 +66,10 @@ bool addEdsConfiguration(MainMenu& menu, AppContext& ctx, const QString& toolId,
                 dialogs.info(QStringLiteral("Configuration ID already exists.  Try again."), title);
                 return false;
             }
+            if (q.failed()) {
+                dialogs.info(db.lastError().text, title);
+                return false;
+            }
         }
         struct Variable {
             QString name;
@@ -82,6 +86,10 @@ bool addEdsConfiguration(MainMenu& menu, AppContext& ctx, const QString& toolId,
             }
             while (q.next())
                 catalogue.push_back({q.text(0).trimmed(), q.text(2).trimmed()});
+            if (q.failed()) {
+                dialogs.info(db.lastError().text, title);
+                return false;
+            }
         }
         if (catalogue.empty()) {
             dialogs.info(QStringLiteral("No EDS configuration variables have been defined.  Add/Update EDS "

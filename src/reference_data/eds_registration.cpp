@@ -32,7 +32,7 @@ bool toolRowExists(Database& db, const QString& toolId, bool& exists)
     if (!q.exec(QStringLiteral("SELECT Application_ID FROM Applications WHERE Application_ID=?"), {toolId}))
         return false;
     exists = q.next();
-    return true;
+    return !q.failed();
 }
 
 // Writes the tool row (when asked) and the three property rows, all or none.
@@ -92,6 +92,8 @@ std::optional<EdsPropertyRows> lookupEdsProperties(Database& db, const QString& 
         else if (name == QLatin1String("DATADIRECTORY"))
             rows.dataDirectory = value;
     }
+    if (q.failed())
+        return std::nullopt;
     return rows;
 }
 

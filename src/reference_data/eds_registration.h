@@ -27,7 +27,7 @@ struct EdsPropertyRows {
 };
 
 // Reads a tool's property rows (names compared in upper case). Empty when the
-// query fails (db.lastError() says why).
+// query fails or its rows end early (db.lastError() says why).
 std::optional<EdsPropertyRows> lookupEdsProperties(Database& db, const QString& toolId);
 
 // Registers a new tool: checks the entries, then writes the tool row and its

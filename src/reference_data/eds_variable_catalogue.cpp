@@ -29,6 +29,8 @@ std::optional<EdsVariableLookup> findEdsVariable(Database& db, const QString& to
     if (q.next()) {
         found.found = true;
         found.variable = {q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed(), q.text(3).trimmed()};
+    } else if (q.failed()) {
+        return std::nullopt;
     }
     return found;
 }
@@ -84,6 +86,10 @@ EdsVariableSave saveEdsVariable(AppContext& ctx, EdsVariableMode mode, const Eds
             }
             while (q.next())
                 configurations << q.text(0);
+            if (q.failed()) {
+                dialogs.info(db.lastError().text, title);
+                return EdsVariableSave::Failed;
+            }
         }
         // One configuration at a time: one that fails gets the variable when it
         // is next shown.

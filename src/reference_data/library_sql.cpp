@@ -22,12 +22,23 @@ std::optional<Query> selectRows(AppContext& ctx, const QString& title, const QSt
     return q;
 }
 
+bool readFailed(AppContext& ctx, const QString& title, const Query& q)
+{
+    if (!q.failed())
+        return false;
+    ctx.dialogs.info(q.lastError().text, title);
+    return true;
+}
+
 std::optional<bool> rowExists(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values)
 {
     auto q = selectRows(ctx, title, sql, values);
     if (!q)
         return std::nullopt;
-    return q->next();
+    const bool found = q->next();
+    if (readFailed(ctx, title, *q))
+        return std::nullopt;
+    return found;
 }
 
 bool keyIsFree(AppContext& ctx, const QString& title, const QString& sql, const QVariantList& values,

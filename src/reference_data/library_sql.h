@@ -17,9 +17,13 @@ struct AppContext;
 // The shared connection; null (after the box) when it is not open.
 Database* libraryConnection(AppContext& ctx, const QString& title);
 
-// Runs a read; empty after the box.
+// Runs a read; empty after the box. A loop over its rows (or the read of its
+// one row) asks readFailed() once next() has returned false.
 std::optional<Query> selectRows(AppContext& ctx, const QString& title, const QString& sql,
                                 const QVariantList& values = {});
+
+// Whether the rows of a read could not all be read; true after the box.
+bool readFailed(AppContext& ctx, const QString& title, const Query& q);
 
 // Whether the statement returns at least one row; empty after the box.
 std::optional<bool> rowExists(AppContext& ctx, const QString& title, const QString& sql,

@@ -50,7 +50,10 @@ std::optional<bool> locationLocked(AppContext& ctx, const QString& locationId, c
                         {locationId});
     if (!q)
         return std::nullopt;
-    return q->next() && q->real(0) > 0;
+    const bool found = q->next();
+    if (readFailed(ctx, title, *q))
+        return std::nullopt;
+    return found && q->real(0) > 0;
 }
 
 bool UpdateParameters(AppContext& ctx, const QString& locationName, const QStringList& parameterNames)
@@ -189,6 +192,8 @@ void LocationManager::RemoveParameterButton_Click()
         if (!q)
             return;
         if (!q->next()) {
+            if (readFailed(m_ctx, title, *q))
+                return;
             m_ctx.dialogs.info(QStringLiteral("Unable to retrieve Parameter Type."), QStringLiteral("Parameters"));
             return;
         }

@@ -43,9 +43,14 @@ std::optional<bool> parameterHasPostedResults(AppContext& ctx, const QString& pa
                        {parameterId, toMinute(batches->dateTime(2)), toMinute(batches->dateTime(3)), batches->text(1)});
         if (!count)
             return std::nullopt;
-        if (count->next() && count->real(0) > 0)
+        const bool found = count->next();
+        if (readFailed(ctx, title, *count))
+            return std::nullopt;
+        if (found && count->real(0) > 0)
             return true;
     }
+    if (readFailed(ctx, title, *batches))
+        return std::nullopt;
     return false;
 }
 
@@ -126,8 +131,12 @@ void ParameterEditor::LoadParameter()
                         QStringLiteral("SELECT PARAMETER_NAME, PARAMETER_TYPE_ID, SETPOINT_LO, SETPOINT_HI "
                                        "FROM PARAMETERS WHERE PARAMETER_ID=?"),
                         {ParameterID->text()});
-    if (!q || !q->next())
+    if (!q)
         return;
+    if (!q->next()) {
+        readFailed(m_ctx, title, *q);
+        return;
+    }
     ParameterTypeID->setCurrentIndex(
         ParameterTypeID->findText(q->text(1).trimmed(), Qt::MatchExactly | Qt::MatchCaseSensitive));
     SetpointLO->setText(q->text(2).trimmed());

@@ -2,8 +2,8 @@
 
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
+#include "main_window/list_rows.h"
 #include "platform/mouse_pointer.h"
-#include "reference_data/library_sql.h"
 
 #include <QComboBox>
 #include <cmath>
@@ -54,12 +54,10 @@ bool fillParameterTypeIds(AppContext& ctx, QComboBox* combo)
     combo->clear();
     if (combo->isEditable())
         combo->setEditText(text);
-    auto q = selectRows(ctx, title,
-                        QStringLiteral("SELECT PARAMETER_TYPE_ID FROM PARAMETER_TYPES ORDER BY PARAMETER_TYPE_ID"));
-    if (!q)
+    if (!forEachRow(ctx, title,
+                    QStringLiteral("SELECT PARAMETER_TYPE_ID FROM PARAMETER_TYPES ORDER BY PARAMETER_TYPE_ID"), {},
+                    [&](const ListRow& q) { combo->addItem(q.text(0)); }))
         return false;
-    while (q->next())
-        combo->addItem(q->text(0));
     // Filling chooses no line: the box keeps what it showed.
     combo->setCurrentIndex(-1);
     if (combo->isEditable())

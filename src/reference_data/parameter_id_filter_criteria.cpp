@@ -2,12 +2,12 @@
 
 #include "foundation/app_context.h"
 #include "main_window/list_lines.h"
+#include "main_window/list_rows.h"
 #include "main_window/location_manager_page.h"
 #include "main_window/main_menu.h"
 #include "main_window/page_widgets.h"
 #include "platform/mouse_pointer.h"
 #include "reference_data/dialog_frame.h"
-#include "reference_data/library_sql.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -25,12 +25,12 @@ void filterAvailableParameters(AppContext& ctx, QListWidget* available, const QL
                                                  "WHERE upper(Parameter_Name) LIKE ? Order By Parameter_Name")
                                 : QStringLiteral("SELECT Parameter_Name FROM Parameters "
                                                  "WHERE Parameter_Name=? Order By Parameter_Name");
-    auto q = selectRows(ctx, title, sql, {pattern ? text.toUpper() : text});
-    if (!q)
+    const auto rows = readListRows(ctx, title, sql, {pattern ? text.toUpper() : text});
+    if (!rows)
         return;
     available->clear();
-    while (q->next()) {
-        const QString name = q->text(0).trimmed();
+    for (const ListRow& row : *rows) {
+        const QString name = row.text(0).trimmed();
         addKeyedLine(available, name, name);
     }
     QSet<QString> chosen;

@@ -14,8 +14,8 @@ class MainMenu;
 // Fills the available list with the names of the parameters that match the
 // text: a pattern in the database's LIKE syntax, any letter case, when it
 // holds "%", else exactly that name. Names of the selected list are left
-// out. A failure shows its box titled "LoadParameters()"; lines added before
-// it stay.
+// out. A failure shows its box titled "LoadParameters()" and leaves the list
+// as it was.
 void filterAvailableParameters(AppContext& ctx, QListWidget* available, const QListWidget* selected,
                                const QString& text);
 

@@ -198,6 +198,8 @@ private slots:
     void componentDeleteAndImport_data();
     void componentDeleteAndImport();
     void componentNotConnected();
+    void readCutShort_data();
+    void readCutShort();
 };
 
 void TestBatchInfo::opening_data()
@@ -645,6 +647,45 @@ void TestBatchInfo::componentNotConnected()
             && f.info->ImportResultsButton->isEnabled());
     QCOMPARE(f.info->ExportStatus->text(), QStringLiteral("Oracle Database Not Connected!"));
     QCOMPARE(f.spy.calls.size(), 1);
+}
+
+// A read of the batch that ends early is told in the window's box: the batch
+// is not taken for one without a row, nor shown from a row not read.
+void TestBatchInfo::readCutShort_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("the batch's properties") << "SELECT BATCH_ID, LOCATION_ID" << true;
+    QTest::newRow("the check before opening") << "SELECT BATCH_ID FROM ANALYSIS_BATCHES" << false;
+}
+
+void TestBatchInfo::readCutShort()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, opens);
+    START(f, Engine::SQLite);
+    f.tree->setCurrentItem(f.tree->findItems("B1", Qt::MatchExactly | Qt::MatchRecursive).first());
+    bool opened = false;
+    QString shown;
+    QObject watch;
+    onNextModal(&watch, [&](QDialog* dialog) {
+        opened = true;
+        if (auto* info = qobject_cast<BatchInfo*>(dialog))
+            shown = info->txtBatchID->text();
+        dialog->close();
+    });
+    {
+        const CutReads cut(statement, 0);
+        QString error;
+        QCOMPARE(ReadBatchProperties(f.db, QStringLiteral("B1"), error).has_value(), !opens);
+        QCOMPARE(error, opens ? kReadCutShortText : QString());
+        f.page->OpenBatchButton->setEnabled(true);
+        f.page->OpenBatchButton->click();
+    }
+    QCOMPARE(f.dialogs.messages(), QStringList{kReadCutShortText});
+    QCOMPARE(f.dialogs.entries().first().title, QStringLiteral("Load Progress Log"));
+    QCOMPARE(opened, opens);
+    QCOMPARE(shown, QString());
 }
 
 QTEST_MAIN(TestBatchInfo)

@@ -228,6 +228,37 @@ private slots:
         }
     }
 
+    // In batch mode a read that ends early fails the run on the status line
+    // and in the batch log, whichever read it is; no sample changes.
+    void readCutShortFailsTheRun_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("posted parameters") << "SELECT DISTINCT PARAMETER_ID FROM" << 1;
+        QTest::newRow("reaction factor") << "SELECT C.REACTION_FACTOR" << 0;
+        QTest::newRow("parameter type limits") << "SELECT T.MINIMUM_VALUE" << 0;
+        QTest::newRow("event profile") << "SELECT PERCENT_PEAK_CONCENTRATION" << 1;
+        QTest::newRow("samples, at the first row") << "SELECT S.PARAMETER_ID, S.TIME_STEP" << 0;
+    }
+    void readCutShortFailsTheRun()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, rows);
+        OPEN_SAMPLE_FIXTURE(f, Engine::SQLite);
+        QVERIFY(postQuarterHours(f));
+        QVERIFY(addProfile(f, "PAT", {".5", "1"}));
+        QVERIFY(addFactor(f, "T1", "2*X"));
+        const QStringList before = f.rows();
+        {
+            const CutReads cut(statement, rows);
+            QVERIFY(!PostEventData(f.ctx, "B1", "7", "L1", day7(0, 5), "PAT", "C1", "10", "0", false));
+        }
+        QCOMPARE(f.rows(), before);
+        QVERIFY(f.dialogs.entries().isEmpty());
+        QCOMPARE(f.status.text(), kReadCutShortText);
+        QCOMPARE(f.batchLog(), (kHeader + QStringList{"Error: " + kReadCutShortText}).join("\r\n") + "\r\n");
+    }
+
     // The export component's run: on the snapshot, failures only in its text.
     void onTheSnapshot()
     {

@@ -139,6 +139,44 @@ private slots:
                  1);
     }
 
+    // A list read that ends early shows its box, not a short list; the
+    // configurations are not read after the locations failed.
+    void listCutShortIsTold_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("locations");
+        QTest::addColumn<QStringList>("configurations");
+        const QStringList builtIn{QStringLiteral("Setpoint Algorithm"), QStringLiteral("Setpoint Sensitivity Analysis")};
+        const QStringList both{QStringLiteral("L1"), QStringLiteral("L2")};
+        QTest::newRow("locations, at the first row") << "FROM Locations" << 0 << "Load Locations" << QStringList{}
+                                                     << QStringList{};
+        QTest::newRow("locations, after one row") << "FROM Locations" << 1 << "Load Locations" << QStringList{}
+                                                  << QStringList{};
+        QTest::newRow("configurations") << "FROM Application_Variables" << 0 << "LoadConfigurationIDs()" << both
+                                        << builtIn;
+    }
+
+    void listCutShortIsTold()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, rows);
+        QFETCH(QString, title);
+        QFETCH(QStringList, locations);
+        QFETCH(QStringList, configurations);
+        OPEN_BATCH_LIBRARY(lib, Engine::SQLite);
+        std::unique_ptr<AddBatch> dlg;
+        {
+            const test::CutReads cut(statement, rows);
+            dlg = std::make_unique<AddBatch>(lib.ctx);
+        }
+        QCOMPARE(lib.dialogs.messages(), QStringList{kReadCutShortText});
+        QCOMPARE(lib.dialogs.entries().first().title, title);
+        QCOMPARE(test::comboEntries(dlg->LocationID), locations);
+        QCOMPARE(test::comboEntries(dlg->ConfigurationID), configurations);
+    }
+
     void leavingADateBoxChecksIt()
     {
         OPEN_BATCH_LIBRARY(lib, Engine::SQLite);

@@ -260,6 +260,85 @@ private slots:
         QCOMPARE(f->dialogs.entries().first().title, title);
         QCOMPARE(f->dialogs.entries().first().icon, Icon::Information);
     }
+
+    // A read that ends early is the loader's failure, told in its box: the
+    // list it fills stays empty rather than short.
+    void readCutShortIsTold_data()
+    {
+        QTest::addColumn<int>("loader");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("parameters, at the first row") << 0 << "FROM Parameters Order By" << 0 << "LoadParameters()";
+        QTest::newRow("parameters") << 0 << "FROM Parameters Order By" << 1 << "LoadParameters()";
+        QTest::newRow("locations") << 2 << "WHERE Location_Display_Order > 0" << 1 << "LoadLocations()";
+        QTest::newRow("configuration ids") << 3 << "FROM Application_Variables" << 1 << "LoadConfigurationIDs()";
+        QTest::newRow("contaminant ids") << 4 << "FROM Contaminants" << 1 << "LoadContaminantIDs()";
+        QTest::newRow("pattern ids") << 5 << "FROM Patterns" << 1 << "LoadPatternIDs()";
+        QTest::newRow("tools") << 6 << "FROM Applications" << 1 << "LoadEDSTools()";
+        QTest::newRow("location parameters") << 7 << "FROM Locations, Location_Parameters" << 1
+                                             << "LoadLocationParameters()";
+    }
+
+    void readCutShortIsTold()
+    {
+        QFETCH(int, loader);
+        QFETCH(QString, statement);
+        QFETCH(int, rows);
+        QFETCH(QString, title);
+        QVERIFY(addParameter(QStringLiteral("P1"), QStringLiteral("PH"), QStringLiteral("T")));
+        QVERIFY(addParameter(QStringLiteral("P2"), QStringLiteral("Turbidity"), QStringLiteral("T")));
+        QVERIFY(addLocation(QStringLiteral("L1"), QStringLiteral("Plant A"), 1));
+        QVERIFY(addLocation(QStringLiteral("L2"), QStringLiteral("Plant B"), 2));
+        QVERIFY(f->db.exec(QStringLiteral("INSERT INTO LOCATION_PARAMETERS (LOCATION_ID, PARAMETER_ID) "
+                                          "VALUES ('L1', 'P1'), ('L1', 'P2')")));
+        QVERIFY(addTool(QStringLiteral("T1"), QStringLiteral("T1")));
+        QVERIFY(addTool(QStringLiteral("T2"), QStringLiteral("T2")));
+        QVERIFY(addConfigurationRow(QStringLiteral("A1"), QStringLiteral("T1")));
+        QVERIFY(addConfigurationRow(QStringLiteral("A2"), QStringLiteral("T2")));
+        QVERIFY(f->db.exec(QStringLiteral("INSERT INTO CONTAMINANTS (CONTAMINANT_ID, PARAMETER_TYPE_ID) VALUES "
+                                          "('C1', 'T'), ('C2', 'T')")));
+        QVERIFY(f->db.exec(QStringLiteral("INSERT INTO PATTERNS (PATTERN_ID, STEPS) VALUES ('PA', '1'), ('PB', '1')")));
+        MainMenu& m = *f->menu;
+        m.locationManagerPage->LocationMgrLocationID->setEditText(QStringLiteral("Plant A"));
+        bool read = true;
+        QList<QStringList> shown;
+        {
+            const test::CutReads cut(statement, rows);
+            switch (loader) {
+            case 0: read = m.LoadParameters(); break;
+            case 2: read = m.LoadLocations(); break;
+            case 3: read = m.LoadConfigurationIDs(QString()); break;
+            case 4: read = m.LoadContaminantIDs(); break;
+            case 5: read = m.LoadPatternIDs(); break;
+            case 6: read = m.LoadEDSTools(); break;
+            case 7: read = m.LoadLocationParameters(); break;
+            }
+        }
+        QVERIFY(!read);
+        QCOMPARE(f->dialogs.messages(), QStringList{kReadCutShortText});
+        QCOMPARE(f->dialogs.entries().first().title, title);
+        switch (loader) {
+        case 0: shown << test::listTexts(m.locationManagerPage->lstParameters); break;
+        case 2: shown << test::comboEntries(m.locationManagerPage->LocationMgrLocationID); break;
+        case 3: shown << test::comboEntries(m.edsConfigurationPage->EDSCfgConfigurationID); break;
+        case 4:
+            for (QComboBox* combo : m.batchManagerPage->BatchMgrContaminantID)
+                shown << test::comboEntries(combo);
+            break;
+        case 5:
+            for (QComboBox* combo : m.batchManagerPage->BatchMgrPatternID)
+                shown << test::comboEntries(combo);
+            break;
+        case 6: shown << test::comboEntries(m.edsRegistrationPage->EDS_ID); break;
+        case 7: shown << test::listTexts(m.locationManagerPage->lstLocationParameters); break;
+        }
+        for (const QStringList& entries : shown)
+            QCOMPARE(entries, QStringList{});
+        if (loader == 3)
+            QCOMPARE(test::comboEntries(m.batchManagerPage->BatchMgrConfigurationID),
+                     (QStringList{QStringLiteral("Setpoint Algorithm"), QStringLiteral("Setpoint Sensitivity Analysis")}));
+    }
 };
 
 QTEST_MAIN(TestListLoaders)

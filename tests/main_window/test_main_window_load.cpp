@@ -266,8 +266,11 @@ private slots:
         openMainWindow(s.ctx, s.window);
         QCOMPARE(s.dialogs.messages(), QStringList{kSchemaUpgradeFailedText});
         QCOMPARE(s.dialogs.entries()[0].icon, Icon::Exclamation);
-        QVERIFY(columnExists(s.ctx.db(), QStringLiteral("ANALYSIS_RESULTS_ARCHIVE"), QStringLiteral("RELATED_PARAMETER")));
-        QVERIFY(!columnExists(s.ctx.db(), QStringLiteral("PARAMETER_TYPES"), QStringLiteral("MINIMUM_VALUE")));
+        QCOMPARE(
+            columnExists(s.ctx.db(), QStringLiteral("ANALYSIS_RESULTS_ARCHIVE"), QStringLiteral("RELATED_PARAMETER")),
+            std::optional<bool>(true));
+        QCOMPARE(columnExists(s.ctx.db(), QStringLiteral("PARAMETER_TYPES"), QStringLiteral("MINIMUM_VALUE")),
+                 std::optional<bool>(false));
         QVERIFY(splashShown());
     }
 

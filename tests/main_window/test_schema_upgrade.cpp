@@ -83,7 +83,7 @@ bool makeOld(Database& db)
 
 QString typeOf(Database& db, const char* table, const char* column)
 {
-    return columnType(db, QString::fromLatin1(table), QString::fromLatin1(column));
+    return columnType(db, QString::fromLatin1(table), QString::fromLatin1(column)).value_or(QStringLiteral("(unread)"));
 }
 
 QStringList types(Database& db)

@@ -57,19 +57,24 @@ private slots:
         VESTRA_OPEN_FIXTURE(db, engine, *dir);
         QVERIFY(tableExists(db, QStringLiteral("analysis_results_archive")));
         QVERIFY(!tableExists(db, QStringLiteral("ANALYSIS_SAMPLES_EDS"))); // a view
-        QVERIFY(columnExists(db, QStringLiteral("PARAMETER_TYPES"), QStringLiteral("maximum_value")));
-        QVERIFY(!columnExists(db, QStringLiteral("PARAMETER_TYPES"), QStringLiteral("NOPE")));
+        QCOMPARE(columnExists(db, QStringLiteral("PARAMETER_TYPES"), QStringLiteral("maximum_value")),
+                 std::optional<bool>(true));
+        QCOMPARE(columnExists(db, QStringLiteral("PARAMETER_TYPES"), QStringLiteral("NOPE")),
+                 std::optional<bool>(false));
         QCOMPARE(visibleColumnCount(db, QStringLiteral("LOCATIONS"), QStringLiteral("LOCATION_ID")), std::optional<int>(1));
         QCOMPARE(visibleColumnCount(db, QStringLiteral("LOCATIONS"), QStringLiteral("NOPE")), std::optional<int>(0));
-        QCOMPARE(columnType(db, QStringLiteral("LOCATIONS"), QStringLiteral("LOCATION_ID")), QStringLiteral("VARCHAR(50)"));
+        QCOMPARE(columnType(db, QStringLiteral("LOCATIONS"), QStringLiteral("LOCATION_ID")),
+                 std::optional<QString>(QStringLiteral("VARCHAR(50)")));
         QCOMPARE(columnType(db, QStringLiteral("PARAMETER_TYPES"), QStringLiteral("MAXIMUM_VALUE")),
-                 QStringLiteral("NUMERIC(10,2)"));
-        QCOMPARE(columnType(db, QStringLiteral("BASELINE_DATA"), QStringLiteral("TIME_STEP")), QStringLiteral("TIMESTAMP"));
+                 std::optional<QString>(QStringLiteral("NUMERIC(10,2)")));
+        QCOMPARE(columnType(db, QStringLiteral("BASELINE_DATA"), QStringLiteral("TIME_STEP")),
+                 std::optional<QString>(QStringLiteral("TIMESTAMP")));
         QCOMPARE(columnType(db, QStringLiteral("ANALYSIS_RESULTS"), QStringLiteral("DETECTION_PROBABILITY")),
-                 QStringLiteral("DOUBLE"));
+                 std::optional<QString>(QStringLiteral("DOUBLE")));
         QCOMPARE(columnType(db, QStringLiteral("LOCATIONS"), QStringLiteral("LOCATION_DISPLAY_ORDER")),
-                 QStringLiteral("SMALLINT"));
-        QCOMPARE(columnType(db, QStringLiteral("LOCATIONS"), QStringLiteral("NOPE")), QString());
+                 std::optional<QString>(QStringLiteral("SMALLINT")));
+        QCOMPARE(columnType(db, QStringLiteral("LOCATIONS"), QStringLiteral("NOPE")),
+                 std::optional<QString>(QString()));
     }
 
     void scratchTable_data() { test::addEngineRows(); }
@@ -93,10 +98,12 @@ private slots:
         // Narrowing below a stored value is refused and changes nothing.
         QVERIFY(!modifyColumn(db, table, {"SAMPLE_VALUE", "VARCHAR(100)"}));
         QCOMPARE(db.lastError().text, kValueTooLargeText);
-        QCOMPARE(columnType(db, table, QStringLiteral("SAMPLE_VALUE")), QStringLiteral("VARCHAR(200)"));
+        QCOMPARE(columnType(db, table, QStringLiteral("SAMPLE_VALUE")),
+                 std::optional<QString>(QStringLiteral("VARCHAR(200)")));
 
         QVERIFY2(modifyColumn(db, table, {"SAMPLE_VALUE", "VARCHAR(300)"}), qPrintable(db.lastError().text));
-        QCOMPARE(columnType(db, table, QStringLiteral("SAMPLE_VALUE")), QStringLiteral("VARCHAR(300)"));
+        QCOMPARE(columnType(db, table, QStringLiteral("SAMPLE_VALUE")),
+                 std::optional<QString>(QStringLiteral("VARCHAR(300)")));
         QVERIFY(db.exec(insert, {QStringLiteral("P2"), QString(300, QLatin1Char('9'))}));
         QVERIFY(!db.exec(insert, {QStringLiteral("P3"), QString(301, QLatin1Char('9'))}));
         QCOMPARE(db.lastError().text, kValueTooLargeText);

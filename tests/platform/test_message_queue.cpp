@@ -76,6 +76,45 @@ private slots:
         QCOMPARE(waiting(db), 0);
     }
 
+    // A read that ends early is the routine's failure, with that text: never
+    // "no message" while one waits, never a message number of 0 (on
+    // PostgreSQL the message stands queued by then).
+    void readCutShortIsTold_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<int>("waitingAfter");
+        QTest::newRow("sqlite: whether one waits") << Engine::SQLite << "SELECT 1 FROM MESSAGES" << false << 1;
+        QTest::newRow("sqlite: the first message") << Engine::SQLite << "ORDER BY MESSAGE_ID LIMIT 1" << false << 1;
+        QTest::newRow("postgresql: the new message's number") << Engine::PostgreSQL << "currval" << true << 2;
+    }
+
+    void readCutShortIsTold()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, statement);
+        QFETCH(bool, adding);
+        QFETCH(int, waitingAfter);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        const QString tool = QStringLiteral("EDS1");
+        QCOMPARE(Message::Add_Message(db, tool, QStringLiteral("VESTRA"), QStringLiteral("STOP"), QString()), QString());
+        {
+            const test::CutReads cut(statement, 0);
+            if (adding) {
+                qint64 number = 0;
+                QCOMPARE(Message::Add_Message(db, tool, QStringLiteral("VESTRA"), QStringLiteral("STOP"), QString(),
+                                              &number),
+                         kReadCutShortText);
+            } else {
+                QCOMPARE(Message::Get_Message(db, tool).status, kReadCutShortText);
+            }
+        }
+        QCOMPARE(waiting(db), waitingAfter);
+    }
+
     void refusedMessageIsNotQueued_data() { test::addEngineRows(); }
 
     void refusedMessageIsNotQueued()

@@ -109,6 +109,46 @@ private slots:
         }
     }
 
+    // A read of the check that ends early fails it with that text: nothing is
+    // made again for a part the read did not reach, nothing changes.
+    void readCutShortFailsTheCheck_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("statement");
+        const struct {
+            Engine engine;
+            const char* name;
+            const char* statement;
+        } cases[] = {
+            {Engine::SQLite, "table names", "FROM sqlite_master WHERE type = 'table'"},
+            {Engine::SQLite, "stored version", "FROM SCHEMA_VERSION"},
+            {Engine::SQLite, "the program's own tool row", "FROM APPLICATIONS WHERE APPLICATION_ID"},
+            {Engine::PostgreSQL, "table names", "FROM information_schema.tables"},
+            {Engine::PostgreSQL, "a later column's type", "SELECT data_type, character_maximum_length"},
+            {Engine::PostgreSQL, "message functions", "FROM pg_proc p JOIN pg_namespace"},
+            {Engine::PostgreSQL, "stored version", "FROM SCHEMA_VERSION"},
+        };
+        for (const auto& c : cases)
+            QTest::newRow(qPrintable(test::engineName(c.engine) + QStringLiteral(": ") + QLatin1String(c.name)))
+                << c.engine << QString::fromLatin1(c.statement);
+    }
+
+    void readCutShortFailsTheCheck()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, statement);
+        auto dir = test::tempDir();
+        Database db;
+        VESTRA_OPEN_FIXTURE(db, engine, *dir);
+        const QStringList before = catalog(db);
+        {
+            const test::CutReads cut(statement, 0);
+            QVERIFY(!ensureSchema(db));
+            QCOMPARE(db.lastError().text, kReadCutShortText);
+        }
+        QCOMPARE(catalog(db), before);
+    }
+
     void olderTablesGainTheirOrder_data()
     {
         QTest::addColumn<Engine>("engine");
@@ -148,7 +188,7 @@ private slots:
         Database db;
         VESTRA_OPEN_FIXTURE(db, engine, *dir);
         const QString column = insertionOrderColumn().name;
-        QCOMPARE(columnExists(db, table, column), engine == Engine::PostgreSQL);
+        QCOMPARE(columnExists(db, table, column), std::optional<bool>(engine == Engine::PostgreSQL));
         if (engine == Engine::PostgreSQL)
             QVERIFY(db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column)));
         const QDateTime step(QDate(2010, 3, 7), QTime(1, 0));
@@ -156,7 +196,7 @@ private slots:
             QVERIFY(db.exec(before, {step}));
         QVERIFY(db.exec(insert, {step, QStringLiteral("V0")}) && db.exec(insert, {step, QStringLiteral("V1")}));
         QVERIFY2(ensureSchema(db), qPrintable(db.lastError().text));
-        QCOMPARE(columnExists(db, table, column), engine == Engine::PostgreSQL);
+        QCOMPARE(columnExists(db, table, column), std::optional<bool>(engine == Engine::PostgreSQL));
         QVERIFY2(db.exec(insert, {step, QStringLiteral("V2")}), qPrintable(db.lastError().text));
         QCOMPARE(rows(db, read), (QStringList{"V0", "V1", "V2"}));
     }

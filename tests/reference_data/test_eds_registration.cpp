@@ -181,6 +181,46 @@ private slots:
                               QStringLiteral("appdirectory=E:\\New")}));
     }
 
+    // A read of the properties that ends early is told: no property of a
+    // short read is shown, and saving does not take the tool for unknown.
+    void propertyReadCutShortIsTold_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("choosing, at the first row") << false << 0 << "EDS_ID_Click";
+        QTest::newRow("choosing, after one row") << false << 1 << "EDS_ID_Click";
+        QTest::newRow("saving, at the first row") << true << 0 << "EDS Update";
+    }
+
+    void propertyReadCutShortIsTold()
+    {
+        QFETCH(bool, saving);
+        QFETCH(int, rows);
+        QFETCH(QString, title);
+        openOn(Engine::SQLite);
+        QVERIFY(registerEdsTool(*f->menu, f->ctx, QStringLiteral("tool1"), kEntries));
+        if (saving)
+            chooseTool(QStringLiteral("TOOL1"));
+        f->dialogs.clear();
+        for (QLineEdit* box : {page()->AppDirectory, page()->AppFilename, page()->DataDirectory})
+            box->setText(QStringLiteral("typed"));
+        {
+            const test::CutReads cut(QStringLiteral("FROM Applications, Application_Properties"), rows);
+            QCOMPARE(lookupEdsProperties(f->db, QStringLiteral("TOOL1")).has_value(), false);
+            QCOMPARE(f->db.lastError().text, kReadCutShortText);
+            if (saving)
+                page()->UpdateEDSButton->click();
+            else
+                chooseTool(QStringLiteral("TOOL1"));
+        }
+        QCOMPARE(f->dialogs.messages(), QStringList{kReadCutShortText});
+        QCOMPARE(f->dialogs.entries().first().title, title);
+        for (QLineEdit* box : {page()->AppDirectory, page()->AppFilename, page()->DataDirectory})
+            QCOMPARE(box->text(), QStringLiteral("typed"));
+        QCOMPARE(storedProperties(f->db, QStringLiteral("TOOL1")), kStoredEntries);
+    }
+
     void savingRefusals_data()
     {
         QTest::addColumn<bool>("chooseTool");

@@ -314,6 +314,67 @@ private slots:
             QCOMPARE(shown, QStringList{QStringLiteral("ParameterEditor")});
         }
     }
+
+    // A library read that ends early is the routine's failure, told in its
+    // box: never "no results posted", "does not exist", "not locked" or a
+    // short list.
+    void readCutShortIsTold_data()
+    {
+        QTest::addColumn<int>("routine");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("title");
+        const char* batches = "FROM Analysis_Batches, Analysis_Results_Archive";
+        QTest::newRow("posted results: batches, at the first") << 0 << batches << 0 << "Edit Parameter";
+        QTest::newRow("posted results: batches, after one") << 0 << batches << 1 << "Edit Parameter";
+        QTest::newRow("posted results: a batch's samples") << 0 << "FROM Analysis_Samples_EDS" << 0
+                                                            << "Edit Parameter";
+        QTest::newRow("update: the parameter's row") << 1 << "FROM PARAMETERS WHERE PARAMETER_ID=?" << 0
+                                                     << "Update Parameter";
+        QTest::newRow("parameter types list") << 2 << "FROM PARAMETER_TYPES" << 1 << "LoadParameterTypeIDs()";
+        QTest::newRow("location lock") << 3 << "FROM ANALYSIS_RESULTS_ARCHIVE WHERE LOCATION_ID=?" << 0
+                                       << "Update Parameters()";
+    }
+
+    void readCutShortIsTold()
+    {
+        QFETCH(int, routine);
+        QFETCH(QString, statement);
+        QFETCH(int, rows);
+        QFETCH(QString, title);
+        test::MainWindowFixture& f = *m_fixture;
+        // Two batches with archived results; no sample of P1 in either.
+        for (const char* batch : {"B1", "B2"}) {
+            QVERIFY(f.db.exec(QStringLiteral("INSERT INTO ANALYSIS_BATCHES VALUES (?, 'L1', 'CFG', "
+                                             "'2010-03-01 00:00:00', '2010-03-05 00:00:00', '5')"),
+                              {QString::fromLatin1(batch)}));
+            QVERIFY(f.db.exec(QStringLiteral("INSERT INTO ANALYSIS_RESULTS_ARCHIVE (BATCH_ID, RUN_ID, LOCATION_ID) "
+                                             "VALUES (?, '1', 'L1')"),
+                              {QString::fromLatin1(batch)}));
+        }
+        QComboBox types;
+        bool failed = false;
+        {
+            const test::CutReads cut(statement, rows);
+            switch (routine) {
+            case 0: failed = !parameterHasPostedResults(f.ctx, QStringLiteral("P1")); break;
+            case 1:
+                failed = !updateParameter(f.ctx, QStringLiteral("P1"), QStringLiteral("CL"), QStringLiteral("1"),
+                                          QStringLiteral("2"));
+                break;
+            case 2: failed = !fillParameterTypeIds(f.ctx, &types); break;
+            case 3: failed = !locationLocked(f.ctx, QStringLiteral("L1"), title); break;
+            }
+        }
+        QVERIFY(failed);
+        QCOMPARE(f.dialogs.messages().filter(kReadCutShortText), QStringList{kReadCutShortText});
+        QCOMPARE(f.dialogs.messages().last(), kReadCutShortText);
+        QCOMPARE(f.dialogs.entries().last().title, title);
+        QCOMPARE(types.count(), 0);
+        QCOMPARE(test::firstColumn(f.db, QStringLiteral("SELECT PARAMETER_TYPE_ID FROM PARAMETERS WHERE "
+                                                         "PARAMETER_ID='P1'")),
+                 QStringList{QStringLiteral("PH")});
+    }
 };
 
 QTEST_MAIN(TestParameters)

@@ -61,6 +61,16 @@ bool namesTheEnd(const QString& text);
 // The path of a program built from tools/.
 QString toolPath(const QString& name);
 
+// While it lives, every read whose statement text holds `sqlPart` ends as
+// failed after `rows` rows, as a read cut short does.
+class CutReads {
+public:
+    CutReads(const QString& sqlPart, int rows) { setReadCutShortForTests(sqlPart, rows); }
+    ~CutReads() { setReadCutShortForTests({}, 0); }
+    CutReads(const CutReads&) = delete;
+    CutReads& operator=(const CutReads&) = delete;
+};
+
 } // namespace vestra::test
 
 // A database test on PostgreSQL fails (it is not skipped) when the test server
