@@ -540,13 +540,6 @@ void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive,
     WriteLogFile(ctx.dialogs, logText, 3, BatchLogPath(ctx, batchId));
 }
 
-void ShowRunFailureBox(AppContext& ctx, const QString& boxText, const QString& title, const QString& statusText)
-{
-    if (ctx.batchExecuting && ctx.statusBadTexts == ctx.statusBadTextsAtStep)
-        ShowSystemMessage(ctx, statusText.isEmpty() ? boxText : statusText, QStringLiteral("BAD"));
-    ctx.dialogs.info(boxText, title);
-}
-
 std::optional<ParameterValue> FindParameterValue(AppContext& ctx, const QString& locationId,
                                                  const QString& parameterId, const QDateTime& timeStep,
                                                  QString* failureText)

@@ -88,13 +88,6 @@ void ReportRunFailure(AppContext& ctx, const QString& batchId, bool interactive,
                       const QString& boxText, const QString& statusText, const QString& logText,
                       QString* failureText = nullptr);
 
-// A failure that ends a run, told in a box titled `title`. While a batch
-// executes it also goes red on the status line (statusText, else the box's
-// text), unless the step under way has shown its cause there already: the
-// runner writes the red text of the step that ended the run to the batch log.
-void ShowRunFailureBox(AppContext& ctx, const QString& boxText, const QString& title,
-                       const QString& statusText = {});
-
 // The batch log of a batch: "Batch-" + batch id + ".txt" in the program folder.
 QString BatchLogPath(const AppContext& ctx, const QString& batchId);
 

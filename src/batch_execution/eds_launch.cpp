@@ -1,6 +1,5 @@
 #include "batch_execution/eds_launch.h"
 
-#include "batch_execution/baseline_posting.h"
 #include "batch_execution/log_file.h"
 #include "batch_execution/status_line.h"
 #include "foundation/app_context.h"
@@ -64,8 +63,12 @@ QString LaunchFilePath(const QString& dataFolder, const QString& applicationId)
 bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& configurationId, qint16 pollingInterval)
 {
     const QString& dataFolder = ctx.currentEdsDataFolder;
-    if (!FolderHasFiles(dataFolder) && !MakeDirectory(ctx.dialogs, dataFolder))
+    QString folderFailure;
+    if (!FolderHasFiles(dataFolder) && !MakeDirectory(dataFolder, folderFailure)) {
+        if (!folderFailure.isEmpty())
+            ShowRunFailureBox(ctx, folderFailure, kMakeDirectoryTitle, {}, Icon::Exclamation);
         return false;
+    }
     // Written whole or not at all: a full disk leaves no cut configuration. A
     // refused configuration keeps the lines written before the refusal.
     WholeFile file;

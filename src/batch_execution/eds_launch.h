@@ -13,11 +13,13 @@ struct AppContext;
 // The EDS configuration file of the current tool, at `path`: "DataDirectory,"
 // with the data folder, "PollingInterval," with the interval, "EDS-Name," with
 // the tool's id, then one "name,value" line per variable of the configuration
-// (CR LF line ends, no quoting). Creates the data folder when missing. Refuses
-// with a box titled "Data Read Error!" (ShowRunFailureBox) a configuration
-// without variables and a tool whose program is not defined or is not an
-// executable file in its program folder; the lines written so far stay. Other
-// failures go red on the status line. True when the whole file was written.
+// (CR LF line ends, no quoting). Creates the data folder when missing; one that
+// cannot be made is told in the box titled "MakeDirectory". Refuses with a box
+// titled "Data Read Error!" a configuration without variables and a tool whose
+// program is not defined or is not an executable file in its program folder;
+// the lines written so far stay. Both boxes go through ShowRunFailureBox.
+// Other failures go red on the status line. True when the whole file was
+// written.
 bool CreateScriptFile(AppContext& ctx, const QString& path, const QString& configurationId, qint16 pollingInterval);
 
 // Writes the launch file at `path` anew: a record of how the tool is started

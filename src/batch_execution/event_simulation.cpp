@@ -4,6 +4,7 @@
 #include "batch_execution/factor_expression.h"
 #include "batch_execution/log_file.h"
 #include "batch_execution/sample_time.h"
+#include "batch_execution/status_line.h"
 #include "foundation/app_context.h"
 #include "foundation/text_format.h"
 #include "platform/dialect.h"
@@ -60,13 +61,14 @@ public:
                          m_options.failureText);
         return false;
     }
-    // The refusal of a reaction factor: a box in either mode.
+    // The refusal of a reaction factor: a box in either mode, red as well
+    // while a batch executes.
     bool refuseFactor()
     {
         if (m_options.failureText)
             *m_options.failureText = kNotAnExpressionText;
         else
-            m_ctx.dialogs.info(kNotAnExpressionText, kEventSimulationTitle);
+            ShowRunFailureBox(m_ctx, kNotAnExpressionText, kEventSimulationTitle);
         return false;
     }
     bool error(const QString& text) { return fail(QStringLiteral("Error: ") + text, text, QStringLiteral("Error: ") + text); }

@@ -20,7 +20,8 @@ struct AppContext;
 // header lines go to the batch log first and failures go to the status line and
 // the batch log; interactive, failures show in boxes titled "Post Event Data".
 // A reaction factor that is not an arithmetic expression in X is refused with
-// the box titled "Event Simulation" in either mode, before any sample changes.
+// the box titled "Event Simulation" in either mode (ShowRunFailureBox), before
+// any sample changes.
 // True when the whole profile is applied and the samples go on past its last
 // step. When they do not, the applied steps stay and the result is false; any
 // other failure leaves the samples as they were.

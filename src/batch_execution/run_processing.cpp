@@ -33,12 +33,17 @@ bool runFailed(AppContext& ctx, const BatchExecution& batch, const QString& erro
     return false;
 }
 
-// A step's own failure text for the status line, with the cause after it
-// when the connection was lost: later statements no longer give the cause.
-QString withLossCause(Database& db, const QString& text)
+// The run's own text when the event simulation or the screening window
+// failed, red, with the cause after it when the connection was lost: later
+// statements no longer give the cause. A failure that the routine told in its
+// box stands red instead (badTexts: the status line's count before the call).
+bool stepFailed(AppContext& ctx, quint64 badTexts, const QString& text)
 {
-    const QString cause = db.isLost() ? db.lossCause() : QString();
-    return cause.isEmpty() ? text : text + QStringLiteral("  ") + cause;
+    if (!StatusHoldsFailureBoxSince(ctx, badTexts)) {
+        Database& db = ctx.db();
+        ShowSystemMessage(ctx, TextWithCause(text, db.isLost() ? db.lossCause() : QString()), kBad);
+    }
+    return false;
 }
 
 bool postBaseline(AppContext& ctx, BatchExecution& batch)
@@ -314,20 +319,15 @@ bool ProcessRun(AppContext& ctx, BatchExecution& batch, const BatchRun& run)
             return false;
     } else {
         ShowSystemMessage(ctx, QStringLiteral("Analyzing Run Data"), kNormal);
+        const quint64 badTexts = ctx.statusBadTexts;
         if (!PostEventData(ctx, batch.batchId, run.runId, batch.locationId, run.eventStart, run.patternId,
-                           run.contaminantId, run.concentration, QStringLiteral("0"), false)) {
-            ShowSystemMessage(
-                ctx, withLossCause(db, QStringLiteral("Error occurred while simulating events in the baseline data.")),
-                kBad);
-            return false;
-        }
-        if (!ScreenEventData(ctx, windowStart, windowEnd)) {
-            ShowSystemMessage(ctx,
-                              withLossCause(db, QStringLiteral("Error occurred while attempting to determine event "
-                                                               "start and end timesteps.")),
-                              kBad);
-            return false;
-        }
+                           run.contaminantId, run.concentration, QStringLiteral("0"), false))
+            return stepFailed(ctx, badTexts,
+                              QStringLiteral("Error occurred while simulating events in the baseline data."));
+        if (!ScreenEventData(ctx, windowStart, windowEnd))
+            return stepFailed(ctx, badTexts,
+                              QStringLiteral("Error occurred while attempting to determine event start and end "
+                                             "timesteps."));
         if (!cutToWindow(db, windowStart, windowEnd))
             return runFailed(ctx, batch, db.lastError().text);
         // The built-in methods only read the samples; an outside tool may

@@ -52,8 +52,9 @@ struct BatchRun {
 // after), or by the built-in method of the batch's configuration; the results
 // are archived. True when the run was analysed. Failures are shown on the
 // status line and in the batch log (the event simulation's and the screening
-// window's over a lost connection as the step's text, then the loss's cause);
-// whatever the run began in the database is rolled back.
+// window's as the step's text, over a lost connection followed by the loss's
+// cause; a failure they told in a box in the box's words); whatever the run
+// began in the database is rolled back.
 bool ProcessRun(AppContext& ctx, BatchExecution& batch, const BatchRun& run);
 
 } // namespace vestra

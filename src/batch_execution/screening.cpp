@@ -1,6 +1,7 @@
 #include "batch_execution/screening.h"
 
 #include "batch_execution/sample_time.h"
+#include "batch_execution/status_line.h"
 #include "foundation/app_context.h"
 
 #include <cmath>
@@ -53,7 +54,7 @@ bool ScreenEventData(AppContext& ctx, QDateTime& startDate, QDateTime& endDate,
         else if (ctx.runFailureSink)
             ctx.runFailureSink(text);
         else
-            ctx.dialogs.info(text, kScreenTitle);
+            ShowRunFailureBox(ctx, text, kScreenTitle);
         return false;
     };
     if (!ctx.hasConnection())

@@ -14,8 +14,8 @@ struct AppContext;
 // empty setting gives the first (last) posted sample; without marked samples
 // the start is the first posted sample and endDate stays as passed.
 // The settings are those of ctx.settings.
-// False after an error (shown in a box titled "Screen Event Data"), with both
-// arguments unchanged.
+// False after an error (shown in a box titled "Screen Event Data",
+// ShowRunFailureBox), with both arguments unchanged.
 bool ScreenEventData(AppContext& ctx, QDateTime& startDate, QDateTime& endDate,
                      const SampleRoutineOptions& options = {});
 

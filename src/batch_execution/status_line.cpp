@@ -44,4 +44,24 @@ void ShowSystemMessage(AppContext& ctx, const QString& text, const QString& kind
     }
 }
 
+void ShowRunFailureBox(AppContext& ctx, const QString& boxText, const QString& title, const QString& statusText,
+                       Icon icon)
+{
+    if (ctx.batchExecuting && ctx.statusBadTexts == ctx.statusBadTextsAtStep) {
+        ShowSystemMessage(ctx, statusText.isEmpty() ? boxText : statusText, QStringLiteral("BAD"));
+        ctx.statusBadTextOfBox = ctx.statusBadTexts;
+    }
+    ctx.dialogs.message(boxText, Buttons::Ok, icon, title);
+}
+
+bool StatusHoldsFailureBoxSince(const AppContext& ctx, quint64 badTexts)
+{
+    return ctx.statusHold && ctx.statusBadTextOfBox > badTexts && ctx.statusBadTextOfBox == ctx.statusBadTexts;
+}
+
+QString TextWithCause(const QString& text, const QString& cause)
+{
+    return cause.isEmpty() ? text : text + QStringLiteral("  ") + cause;
+}
+
 } // namespace vestra

@@ -19,10 +19,8 @@ QString GetLocationID(AppContext& ctx, const QString& locationName)
     }
     // A failed statement's text follows, so that the status line names the
     // cause of a lookup that could not be made.
-    QString text = QStringLiteral("Unable to locate Location ID!");
-    if (!failure.isEmpty())
-        text += QStringLiteral("  ") + failure;
-    ShowSystemMessage(ctx, text, QStringLiteral("BAD"));
+    ShowSystemMessage(ctx, TextWithCause(QStringLiteral("Unable to locate Location ID!"), failure),
+                      QStringLiteral("BAD"));
     return {};
 }
 

@@ -52,6 +52,9 @@ struct AppContext {
     QString statusHeldText;
     quint64 statusBadTexts = 0;
     quint64 statusBadTextsAtStep = 0;
+    // The count as the latest box that ended a run turned the line red
+    // (ShowRunFailureBox): the step's own text then leaves that cause standing.
+    quint64 statusBadTextOfBox = 0;
 
     // Set while a batch executes: nothing else may start an execution or
     // change the samples the execution works on.

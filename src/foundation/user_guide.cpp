@@ -276,7 +276,8 @@ tool.</li>
 batch tree marks the run as completed.</li>
 <li>Progress goes to the status line and to the batch log, a text file
 <tt>Batch-&lt;batch id&gt;.txt</tt> in the program folder. A failure that ends the batch stands
-in red on the status line, also when a box told it, and in the batch log after <i>Error:</i>.</li>
+in red on the status line, also when a box told it (then in the box's words), and in the batch log
+after <i>Error:</i>.</li>
 </ol>
 <p>After the last run VESTRA stops the tool and reports <i>Batch Processing Completed</i>. After an
 abort or a failure it reports <i>Batch Processing Aborted</i>, writes <i>Aborted:</i> and the time

@@ -103,6 +103,16 @@ bool FolderHasFiles(const QString& folder)
 
 bool MakeDirectory(Dialogs& dialogs, const QString& path)
 {
+    QString failure;
+    if (MakeDirectory(path, failure))
+        return true;
+    if (!failure.isEmpty())
+        dialogs.message(failure, Buttons::Ok, Icon::Exclamation, kMakeDirectoryTitle);
+    return false;
+}
+
+bool MakeDirectory(const QString& path, QString& failure)
+{
     QString prefix;
     QString rest = path;
     if (path.startsWith(QStringLiteral("//"))) {
@@ -126,10 +136,8 @@ bool MakeDirectory(Dialogs& dialogs, const QString& path)
             const QByteArray native = QFile::encodeName(prefix);
             struct stat st;
             if (::lstat(native.constData(), &st) != 0 && ::mkdir(native.constData(), 0777) != 0) {
-                const QString description = QStringLiteral("Could not create \"%1\": %2")
-                                                .arg(prefix, QString::fromLocal8Bit(std::strerror(errno)));
-                dialogs.message(description + QStringLiteral(". Error creating directory."), Buttons::Ok,
-                                Icon::Exclamation, QStringLiteral("MakeDirectory"));
+                failure = QStringLiteral("Could not create \"%1\": %2. Error creating directory.")
+                              .arg(prefix, QString::fromLocal8Bit(std::strerror(errno)));
                 return false;
             }
         }

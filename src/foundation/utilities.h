@@ -41,6 +41,10 @@ bool FolderHasFiles(const QString& folder);
 // afterwards. A path beginning with "//" keeps its server and share as they
 // are. A level that cannot be created shows the box titled "MakeDirectory".
 bool MakeDirectory(Dialogs& dialogs, const QString& path);
+// The same without the box: its text comes back in `failure` (left as it was
+// when the path is missing for another reason), for a caller that tells it.
+bool MakeDirectory(const QString& path, QString& failure);
+inline const QString kMakeDirectoryTitle = QStringLiteral("MakeDirectory");
 
 // Asks for a file to read, which must exist; filter: description and pattern
 // pairs joined by "|". Empty when the user cancels or the answer names no file.

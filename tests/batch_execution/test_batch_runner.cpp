@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <optional>
 #include <tuple>
@@ -968,6 +969,112 @@ private slots:
         QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))), errors);
         QCOMPARE(test::scalar(lib.db, QStringLiteral("SELECT COUNT(*) FROM MESSAGES")), 0);
         QVERIFY(!lib.db.inTransaction());
+    }
+
+    // Boxes that end a run in its steps (the refusals of the runner's own are
+    // in refused, the launch file's in launchFileNotWritten, the posting's
+    // "No sample data" in laterRunsFailure): each is shown once, with its
+    // title and icon, stands red on the status line (the box's text, or its
+    // database text without "Error: ") and is in the batch log once after
+    // "Error: ", also when Abort was pressed as its run started.
+    void runEndingBoxes_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("failure"); // what the test breaks
+        QTest::addColumn<bool>("abort");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<Icon>("icon");
+        QTest::addColumn<QString>("status");    // the red text, %1 the test's folder; empty: the database's
+        QTest::addColumn<QString>("boxPrefix"); // the box: this + the red text
+        QTest::addColumn<QStringList>("after"); // the boxes of the runner's own after it
+        const QString notAnExpression =
+            "The Reaction Factor is not in the form of an expression.  An expression is required and should contain "
+            "an 'X' to represent (Percent Peak Concentration * Concentration).";
+        for (Engine engine : test::engines())
+            QTest::newRow(qPrintable(test::engineName(engine) + ": reaction factor without X"))
+                << engine << "factor" << false << "Event Simulation" << Icon::Information << notAnExpression << ""
+                << QStringList{};
+        QTest::newRow("reaction factor without X while an abort is pending")
+            << Engine::SQLite << "factor" << true << "Event Simulation" << Icon::Information << notAnExpression << ""
+            << QStringList{};
+        QTest::newRow("value search") << Engine::SQLite << "value search" << false << "FindParameterValue"
+                                      << Icon::Information << kReadCutShortText << "" << QStringList{};
+        QTest::newRow("screening window") << Engine::SQLite << "screening" << false << "Screen Event Data"
+                                          << Icon::Information << "" << "" << QStringList{};
+        QTest::newRow("posting as stored") << Engine::SQLite << "posting" << false << "Post Baseline Data"
+                                           << Icon::Information << "" << "Error: " << QStringList{};
+        QTest::newRow("tool data folder that cannot be made")
+            << Engine::SQLite << "data folder" << false << "MakeDirectory" << Icon::Exclamation
+            << "Could not create \"%1/file/data\": Not a directory. Error creating directory." << ""
+            << QStringList{"Error creating configuration file."};
+    }
+
+    void runEndingBoxes()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, failure);
+        QFETCH(bool, abort);
+        QFETCH(QString, title);
+        QFETCH(Icon, icon);
+        QFETCH(QString, status);
+        QFETCH(QString, boxPrefix);
+        QFETCH(QStringList, after);
+        OPEN_BATCH_LIBRARY(lib, engine);
+        test::WaitSeams seams;
+        QLabel label;
+        prepare(lib, label);
+        const auto noSeam = qScopeGuard([] { setReadCutShortForTests({}, 0); });
+        QString configuration = QStringLiteral("Setpoint Algorithm");
+        qint16 pollingRate = 60;
+        if (failure == QLatin1String("factor")) {
+            QVERIFY(lib.db.exec(QStringLiteral("UPDATE CONTAMINANTS SET REACTION_FACTOR = '5' "
+                                               "WHERE CONTAMINANT_ID = 'CN'")));
+        } else if (failure == QLatin1String("value search")) {
+            // The readings begin at 12:10 am: the grid's 12:00 am looks back.
+            setReadCutShortForTests(QStringLiteral("ORDER BY B.TIME_STEP DESC LIMIT 1"), 0);
+        } else if (failure == QLatin1String("screening")) {
+            setReadCutShortForTests(QStringLiteral("SELECT (SELECT MIN(TIME_STEP) FROM ANALYSIS_SAMPLES)"), 0);
+        } else if (failure == QLatin1String("posting")) {
+            pollingRate = 0;
+            QVERIFY(lib.db.exec(QStringLiteral("CREATE TRIGGER FORCED_FAILURE BEFORE INSERT ON ANALYSIS_SAMPLES "
+                                               "BEGIN SELECT RAISE(ABORT, 'forced failure'); END")));
+        } else {
+            // A file stands where the tool's data folder would be made.
+            QFile file(lib.dir->filePath(QStringLiteral("file")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            configuration = QStringLiteral("CFG5");
+            QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Applications VALUES ('EDS5', 'Tool')")));
+            for (const auto& [name, value] :
+                 {std::pair{"APPDIRECTORY", lib.dir->path()}, std::pair{"APPFILENAME", QStringLiteral("tool")},
+                  std::pair{"DATADIRECTORY", lib.dir->filePath(QStringLiteral("file/data"))}})
+                QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Application_Properties VALUES ('EDS5', ?, ?)"),
+                                    {QString::fromLatin1(name), value}));
+            QVERIFY(lib.db.exec(QStringLiteral("INSERT INTO Application_Variables "
+                                               "VALUES ('CFG5', 'EDS5', 'LEVEL', '1')")));
+        }
+        QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), configuration, kThreeRuns));
+        setYieldHook([&] {
+            if (abort && lib.ctx.currentRunId == QLatin1String("10"))
+                lib.ctx.abortFlag = true;
+        });
+
+        QVERIFY(!SubmitBatch(lib.ctx, QStringLiteral("B1"), QStringLiteral("L1"), configuration, kStart, kEnd,
+                             pollingRate));
+        QCOMPARE(lib.ctx.abortFlag, abort);
+        const QString red = lib.ctx.statusHeldText;
+        if (status.isEmpty())
+            QVERIFY(!red.isEmpty());
+        else
+            QCOMPARE(red, status.replace(QLatin1String("%1"), lib.dir->path()));
+        QCOMPARE(label.text(), red.section(QLatin1Char('\n'), 0, 0));
+        const QList<RecordingDialogs::Entry> boxes = lib.dialogs.entries();
+        QCOMPARE(boxes.size(), 3 + after.size()); // with "started at" and "finished at"
+        QCOMPARE(boxes.at(1).text, boxPrefix + red);
+        QCOMPARE(boxes.at(1).title, title);
+        QCOMPARE(boxes.at(1).icon, icon);
+        QCOMPARE(lib.dialogs.messages().mid(2, after.size()), after);
+        QCOMPARE(errorLines(BatchLogPath(lib.ctx, QStringLiteral("B1"))),
+                 QStringList{QStringLiteral("Error: ") + label.text()});
     }
 
     void sampleTool_data() { test::addEngineRows(); }

@@ -27,6 +27,15 @@ QByteArray contents(const QString& path)
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
 
+// A context whose status line is `label`.
+struct StatusLineFixture {
+    RecordingDialogs dialogs;
+    std::unique_ptr<QTemporaryDir> dir = test::tempDir();
+    AppContext ctx{dialogs, SettingsStore(dir->filePath(QStringLiteral("s.ini")))};
+    QLabel label{QStringLiteral("System Messages Displayed Here.")};
+    StatusLineFixture() { ctx.systemStatus = &label; }
+};
+
 } // namespace
 
 class TestStatusLineAndLog : public QObject {
@@ -61,17 +70,74 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QColor, colour);
         QFETCH(bool, held);
-        RecordingDialogs dialogs;
-        auto dir = test::tempDir();
-        AppContext ctx(dialogs, SettingsStore(dir->filePath(QStringLiteral("s.ini"))));
-        QLabel label(QStringLiteral("System Messages Displayed Here."));
-        ctx.systemStatus = &label;
+        StatusLineFixture f;
         for (const QString& step : steps)
-            ShowSystemMessage(ctx, step.section(QLatin1Char('|'), 0, 0), step.section(QLatin1Char('|'), 1));
-        QCOMPARE(label.text(), caption);
-        QCOMPARE(textColour(label), colour);
-        QCOMPARE(ctx.statusHold, held);
-        QVERIFY(dialogs.entries().isEmpty());
+            ShowSystemMessage(f.ctx, step.section(QLatin1Char('|'), 0, 0), step.section(QLatin1Char('|'), 1));
+        QCOMPARE(f.label.text(), caption);
+        QCOMPARE(textColour(f.label), colour);
+        QCOMPARE(f.ctx.statusHold, held);
+        QVERIFY(f.dialogs.entries().isEmpty());
+    }
+
+    // The status line holds one line: a text of several (a server's error
+    // with its detail) shows its first there, and the held text is the whole.
+    void severalLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("red") << "relation missing\nDETAIL: none" << "BAD" << "relation missing";
+        QTest::newRow("red, CR LF") << "relation missing\r\nDETAIL: none" << "BAD" << "relation missing";
+        QTest::newRow("green") << "Working...\nstep 2" << "NORMAL" << "Working...";
+    }
+
+    void severalLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
+        StatusLineFixture f;
+        ShowSystemMessage(f.ctx, text, kind);
+        QCOMPARE(f.label.text(), caption);
+        QCOMPARE(f.ctx.statusHeldText, f.ctx.statusHold ? text : QString());
+    }
+
+    // A box that ends a run goes red as well only while a batch executes, and
+    // then not over a red text that the step under way showed already.
+    void runFailureBox_data()
+    {
+        QTest::addColumn<bool>("executing");
+        QTest::addColumn<QString>("earlier"); // a red text of the step before the box
+        QTest::addColumn<QString>("statusText");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("outside an execution") << false << "" << "" << "Ready";
+        QTest::newRow("outside an execution, with a status text") << false << "" << "Disk full" << "Ready";
+        QTest::newRow("during an execution") << true << "" << "" << "Could not write x: disk full";
+        QTest::newRow("during an execution, with a status text") << true << "" << "Disk full" << "Disk full";
+        QTest::newRow("after the step's own red text") << true << "Tool failed" << "" << "Tool failed";
+    }
+
+    void runFailureBox()
+    {
+        QFETCH(bool, executing);
+        QFETCH(QString, earlier);
+        QFETCH(QString, statusText);
+        QFETCH(QString, caption);
+        StatusLineFixture f;
+        ShowSystemMessage(f.ctx, QStringLiteral("Ready"), QStringLiteral("NORMAL"));
+        f.ctx.batchExecuting = executing;
+        f.ctx.statusBadTextsAtStep = f.ctx.statusBadTexts;
+        if (!earlier.isEmpty())
+            ShowSystemMessage(f.ctx, earlier, QStringLiteral("BAD"));
+        ShowRunFailureBox(f.ctx, QStringLiteral("Could not write x: disk full"),
+                          QStringLiteral("Error creating batch file!"), statusText, Icon::Exclamation);
+        QCOMPARE(f.dialogs.entries().size(), 1);
+        QCOMPARE(f.dialogs.entries()[0].text, QStringLiteral("Could not write x: disk full"));
+        QCOMPARE(f.dialogs.entries()[0].title, QStringLiteral("Error creating batch file!"));
+        QCOMPARE(f.dialogs.entries()[0].icon, Icon::Exclamation);
+        QCOMPARE(f.label.text(), caption);
+        QCOMPARE(textColour(f.label), caption == QLatin1String("Ready") ? kGreen : kRed);
+        QCOMPARE(f.ctx.statusHold, caption != QLatin1String("Ready"));
     }
 
     void logFileModes()
