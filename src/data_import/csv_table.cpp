@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstdio>
 
 namespace vestra {
@@ -35,20 +36,57 @@ bool plainNumber(const QString& text)
     return isNumeric(text);
 }
 
-// Whether the start of the file holds bytes no text file has: NUL or other
-// control characters than tab, line and page breaks (and the old end-of-file
-// mark). Leaves the stream at its start.
-bool looksBinary(std::FILE* stream)
+// A byte no text file holds: a control character other than tab, line feed
+// and carriage return, DEL included. Bytes from 0x80 up are text in UTF-8 and
+// in any single-byte code page. Bitwise, without branches, so that a loop
+// over it turns into vector compares.
+constexpr bool controlByte(unsigned char b)
 {
-    char head[65536];
-    const size_t size = std::fread(head, 1, sizeof head, stream);
-    std::rewind(stream);
-    for (size_t i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(head[i]);
-        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != '\v' && b != 0x1A)
+    return ((b < 0x20) & (b != '\t') & (b != '\n') & (b != '\r')) | (b == 0x7F);
+}
+
+constexpr unsigned char kEndOfFileMark = 0x1A;
+
+// Whether the block holds a control byte. Runs of 64 bytes without an early
+// exit, which the compiler vectorises: the scan costs less than the read.
+bool holdsControlByte(const unsigned char* bytes, size_t size)
+{
+    size_t i = 0;
+    for (; i + 64 <= size; i += 64) {
+        unsigned char any = 0;
+        for (size_t j = 0; j < 64; ++j)
+            any |= controlByte(bytes[i + j]);
+        if (any)
             return true;
     }
+    for (; i < size; ++i)
+        if (controlByte(bytes[i]))
+            return true;
     return false;
+}
+
+// Whether the file holds a byte no text file has, anywhere in it: a control
+// byte, or an end-of-file mark (Ctrl-Z) that is not its last byte. Reads the
+// whole stream a block at a time and leaves it at its start.
+bool looksBinary(std::FILE* stream)
+{
+    unsigned char block[65536];
+    bool endMarkSeen = false;
+    bool binary = false;
+    for (size_t size = 0; !binary && (size = std::fread(block, 1, sizeof block, stream)) > 0;) {
+        if (endMarkSeen) {
+            binary = true; // bytes after the end-of-file mark
+            break;
+        }
+        if (!holdsControlByte(block, size))
+            continue;
+        // The old DOS end-of-file mark passes as the file's last byte only.
+        const unsigned char* first = std::find_if(block, block + size, controlByte);
+        endMarkSeen = *first == kEndOfFileMark && first == block + size - 1;
+        binary = !endMarkSeen;
+    }
+    std::rewind(stream);
+    return binary;
 }
 
 QString notTextError(const QString& path)

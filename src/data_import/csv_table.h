@@ -49,8 +49,11 @@ private:
 };
 
 // Whether the file can be read as a text file: false with `error` set when it
-// cannot be opened, or when its start holds bytes no text file has (a binary
-// file, UTF-16 text), with the same refusal as the readers above.
+// cannot be opened, or when it holds a byte no text file has, anywhere in it
+// (a control character other than tab and line breaks, DEL, or an end-of-file
+// mark Ctrl-Z other than as its last byte: a binary file, UTF-16 text), with
+// the same refusal as the readers above, which run the same check. Bytes from
+// 0x80 up pass: the file may be UTF-8 or in a single-byte code page.
 bool checkTextFile(const QString& path, QString& error);
 
 // The column names of a CSV file's first line (trimmed) and whether a second

@@ -3,9 +3,10 @@
 // Streaming tokenizer for comma-separated values (RFC 4180): fields separated
 // by commas, optionally enclosed in double quotes (a doubled quote inside is
 // one quote, commas and line breaks inside are data), records ended by CRLF or
-// LF. Works on bytes, so that it serves the CSV import reader and the bulk
-// loader alike; the caller decodes the text. Header-only: the loader carries
-// no more of the program than this.
+// LF; an end-of-file mark (Ctrl-Z) as the last byte ends the input, as it did
+// for DOS programs. Works on bytes, so that it serves the CSV import reader
+// and the bulk loader alike; the caller decodes the text. Header-only: the
+// loader carries no more of the program than this.
 
 #include <cstdio>
 #include <string>
@@ -101,6 +102,8 @@ public:
     bool blankLine() const { return m_fields.size() == 1 && m_raw.empty(); }
 
 private:
+    static constexpr int kEndOfFileMark = 0x1A;
+
     struct Field {
         std::size_t offset;
         std::size_t length;
@@ -111,7 +114,8 @@ private:
     {
         if (m_pos == m_end && !fill())
             return EOF;
-        return static_cast<unsigned char>(m_buffer[m_pos++]);
+        const int c = static_cast<unsigned char>(m_buffer[m_pos++]);
+        return c == kEndOfFileMark && peek() == EOF ? EOF : c;
     }
     int peek()
     {

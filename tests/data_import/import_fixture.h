@@ -78,11 +78,20 @@ struct ImportFixture {
     // Writes a CSV file (lines as given, CRLF-ended) and returns its path.
     QString csv(const QStringList& lines, const QString& name = QStringLiteral("import.csv"))
     {
-        const QString path = f.dir->filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QByteArray bytes;
         for (const QString& line : lines)
-            file.write(line.toUtf8() + "\r\n");
+            bytes += line.toUtf8() + "\r\n";
+        return file(bytes, name);
+    }
+
+    // Writes the bytes as a file and returns its path; empty when they could
+    // not be written whole.
+    QString file(const QByteArray& bytes, const QString& name = QStringLiteral("import.csv"))
+    {
+        const QString path = f.dir->filePath(name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            return {};
         return path;
     }
 

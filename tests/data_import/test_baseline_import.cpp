@@ -88,6 +88,16 @@ struct BaselineFixture {
         return path;
     }
 
+    // Starts the loader on the control file in the program folder, as the
+    // import would.
+    void startLoader(QProcess& loader) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VESTRA_DATABASE", ctx.settings.Server);
+        loader.setProcessEnvironment(environment);
+        loader.start(test::toolPath(kLoaderName), {"control=" + dir->filePath("loader.ctl")});
+    }
+
     // Runs the button's dialogue: the layout answer, OK, and the file.
     void click(bool timeSeries, const QString& path)
     {
@@ -148,6 +158,22 @@ QByteArray readAll(const QString& path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+// A file of more than one 64 KiB block in either layout, two parameters.
+QStringList deepLines(bool timeSeries)
+{
+    return timeSeries ? timeSeriesLines(2000, {"P1", "P2"}) : byParameterLines(1000, {"P1", "P2"});
+}
+
+// The lines as CRLF-ended bytes, field `field` of the last line replaced by
+// `text` (in which %1 stands for the field as it was).
+QByteArray withLastField(QStringList lines, int field, const QString& text)
+{
+    QStringList fields = lines.last().split(QLatin1Char(','));
+    fields[field] = text.contains(QLatin1String("%1")) ? text.arg(fields[field]) : text;
+    lines.last() = fields.join(QLatin1Char(','));
+    return crLfLines(lines);
 }
 
 } // namespace
@@ -320,8 +346,9 @@ private slots:
     }
 
     // Both engines store the same time for a text or refuse it with the same
-    // words: no impossible date becomes another, no line break or control
-    // character around the text is taken as a blank.
+    // words: no impossible date becomes another, no line break around the text
+    // is taken as a blank. (A control character never gets this far: the file
+    // is refused as not text, binaryFileRefused.)
     void timeTextsAlikeOnBothEngines_data()
     {
         QTest::addColumn<Engine>("engine");
@@ -341,9 +368,6 @@ private slots:
             {"trailing line break", "06/02/2025 10:00\n", ""},
             {"trailing line break, time series", "06/02/2025 10:00\r\n", "", true},
             {"leading carriage return", "\r06/02/2025 10:00", ""},
-            {"trailing vertical tab", "06/02/2025 10:00\v", ""},
-            {"leading form feed", "\f06/02/2025 10:00 PM", ""},
-            {"leading control character", "\x1A" "06/02/2025 10:00", ""},
             {"month 13", "13/02/2025 10:00", ""},
             {"13:00 PM", "06/02/2025 13:00 PM", ""},
             {"00:30 AM", "06/02/2025 00:30 AM", ""},
@@ -634,12 +658,29 @@ private slots:
                 row("a control character in a field", control);
                 row("UTF-16 text", utf16);
                 row("random bytes", noise);
+
+                // One control character in the last line of a file longer than
+                // the first block any reader takes.
+                const QStringList deep = deepLines(timeSeries);
+                const int step = timeSeries ? 0 : 2;
+                const int value = timeSeries ? 2 : 3;
+                if (timeSeries)
+                    row("DEL inside a value, deep", withLastField(deep, value, "1\x7F" "5"));
+                else
+                    row("DEL inside a parameter id, deep", withLastField(deep, 0, "P\x7F" "2"));
+                row("vertical tab after a time step, deep", withLastField(deep, step, "%1\v"));
+                row("form feed before a time step, deep", withLastField(deep, step, "\f%1"));
+                row("end-of-file mark before a time step, deep", withLastField(deep, step, "\x1A%1"));
+                row("ESC inside a value, deep", withLastField(deep, value, "1\x1B" "5"));
+                row("NUL inside a value, deep", withLastField(deep, value, QStringLiteral("1") + QChar(0) + "5"));
+                row("end-of-file mark before the last line break", crLfLines(deep).chopped(2) + "\x1A\r\n");
             }
     }
 
-    // A file that is not text is refused with the importers' text before
-    // anything is staged: no loader files are written and no loader runs,
-    // no staging table is made, nothing is stored, and no box points at a log.
+    // A file that is not text, wherever the byte that makes it so stands, is
+    // refused with the importers' text before anything is staged: no loader
+    // files are written and no loader runs, no staging table is made, nothing
+    // is stored, and no box points at a log.
     void binaryFileRefused()
     {
         QFETCH(Engine, engine);
@@ -659,30 +700,65 @@ private slots:
         QCOMPARE(x.baselineRows(), 0);
     }
 
-    void nulPastTheFileStart_data() { test::addEngineRows(); }
+    // Text beyond ASCII and the old end-of-file mark as the last byte pass the
+    // text check and are imported whole.
+    void textFilesImported_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("timeSeries");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("value"); // a SAMPLE_VALUE stored as written; empty: none
+        const QString units = QStringLiteral("18.3 \u00B0C \u00B5S/cm \u2013 \u20AC");
+        for (const Engine engine : test::engines())
+            for (const bool timeSeries : {false, true}) {
+                const QStringList deep = deepLines(timeSeries);
+                const auto row = [&](const char* kind, const QByteArray& bytes, const QString& value) {
+                    QTest::addRow("%s, %s: %s", qPrintable(test::engineName(engine)),
+                                  timeSeries ? "time-series" : "by parameter", kind)
+                        << engine << timeSeries << bytes << value;
+                };
+                row("UTF-8 beyond ASCII, deep", withLastField(deep, timeSeries ? 2 : 3, units), units);
+                row("end-of-file mark as the last byte", crLfLines(deep) + "\x1A", QString());
+            }
+    }
+    void textFilesImported()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, timeSeries);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, value);
+        BaselineFixture x;
+        OPEN_BASELINE(x, engine);
+        x.click(timeSeries, x.bytesFile(bytes));
+        QCOMPARE(x.boxes().value(x.boxes().size() - 1), QStringLiteral("2000 rows imported."));
+        QCOMPARE(x.baselineRows(), timeSeries ? 4000 : 2000);
+        if (!value.isEmpty())
+            QCOMPARE(test::firstColumn(x.db, "SELECT SAMPLE_VALUE FROM BASELINE_DATA WHERE SAMPLE_VALUE LIKE ?",
+                                       {QStringLiteral("%\u00B0C%")}),
+                     QStringList{value});
+    }
 
-    // A NUL further into the file than the text check reads is rejected by
-    // the loader on both engines, which names the line: nothing is stored.
-    void nulPastTheFileStart()
+    void loaderRefusesNul_data() { test::addEngineRows(); }
+
+    // The loader's own guard, for a file that changed after the text check: a
+    // NUL (which SQLite would store and PostgreSQL refuses) is rejected alike
+    // on both engines with its line named, and nothing is staged.
+    void loaderRefusesNul()
     {
         QFETCH(Engine, engine);
         BaselineFixture x;
         OPEN_BASELINE(x, engine);
-        QStringList lines = byParameterLines(500, {"P1", "P2", "P3", "P4"});
-        QByteArray bytes = crLfLines(lines);
-        QVERIFY(bytes.size() > 65536);
-        bytes.chop(QByteArray(",Normal\r\n").size());
-        bytes += QByteArray(",Nor\0mal\r\n", 11);
-        const QString path = x.bytesFile(bytes);
-        QVERIFY(!path.isEmpty());
-        x.click(false, path);
-        QCOMPARE(x.boxes(), (QStringList{"No Baseline Data Imported!", x.logBox()}));
-        QCOMPARE(x.baselineRows(), 0);
+        QVERIFY(x.db.exec("CREATE TABLE LOAD_TEST (A VARCHAR(10), B VARCHAR(10))"));
+        const QString data = x.bytesFile(QByteArray("A,B\nx,y\nz,N") + '\0' + QByteArray("L\nw,v\n"), "data.csv");
+        QVERIFY(!data.isEmpty());
+        QVERIFY(CreateSQLLoaderFile(x.dialogs, x.dir->path(), "loader.ctl", data, "LOAD_TEST", "(A, B)", 1));
+        QProcess loader;
+        x.startLoader(loader);
+        QVERIFY(loader.waitForFinished(30000));
+        QCOMPARE(loader.exitCode(), 3);
         const QByteArray log = readAll(x.dir->filePath("loader.log"));
-        QVERIFY2(log.contains(QStringLiteral("(line %1): Rejected - column SAMPLE_QUALITY: the text holds a NUL byte.")
-                                  .arg(lines.size())
-                                  .toUtf8()),
-                 log.constData());
+        QVERIFY2(log.contains("(line 3): Rejected - column B: the text holds a NUL byte."), log.constData());
+        QCOMPARE(test::scalar(x.db, "SELECT COUNT(*) FROM LOAD_TEST"), 0);
     }
 
     // The loader writes its log as it goes: one stopped while it waits for
@@ -696,10 +772,7 @@ private slots:
         QCOMPARE(mkfifo(QFile::encodeName(data).constData(), 0600), 0);
         QVERIFY(CreateSQLLoaderFile(x.dialogs, x.dir->path(), "loader.ctl", data, "LOAD_TEST", "(A)", 0));
         QProcess loader;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VESTRA_DATABASE", x.ctx.settings.Server);
-        loader.setProcessEnvironment(environment);
-        loader.start(test::toolPath(kLoaderName), {"control=" + x.dir->filePath("loader.ctl")});
+        x.startLoader(loader);
         // The loader opens the data for reading once it has read its control file and the table.
         int writer = -1;
         QVERIFY(QTest::qWaitFor([&] { return (writer = ::open(QFile::encodeName(data).constData(), O_WRONLY | O_NONBLOCK)) >= 0; },

@@ -66,6 +66,10 @@ private slots:
         QTest::newRow("header only") << QByteArray("ID,N\r\n") << QStringList{"ID", "N"} << "";
         QTest::newRow("blank line is a record of nulls") << QByteArray("ID,N\nx,y\n\nz,w\n") << QStringList{"ID", "N"}
                                                          << "x;y|~;~|z;w";
+        QTest::newRow("end-of-file mark after the last line") << QByteArray("ID,N\r\nx,y\r\n\x1A")
+                                                              << QStringList{"ID", "N"} << "x;y";
+        QTest::newRow("end-of-file mark ending the last line") << QByteArray("ID,N\nx,y\x1A") << QStringList{"ID", "N"}
+                                                               << "x;y";
     }
 
     void reading()
@@ -99,6 +103,53 @@ private slots:
         CsvTable table;
         QVERIFY(!table.load(QStringLiteral("/nonexistent/none.csv")));
         QVERIFY(!table.error().isEmpty());
+    }
+
+    // The text check reads the whole file: a byte no text file holds is found
+    // wherever it stands, past the first block read too.
+    void textCheck_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("text");
+        QByteArray lines("ID,N\r\n");
+        while (lines.size() < 100000)
+            lines += "PARAM_01,12.5\r\n";
+        const auto deep = [&lines](char byte) { return lines + "PARAM_0" + byte + "2,12.5\r\nPARAM_03,1\r\n"; };
+        for (int b = 0; b < 0x80; ++b) {
+            if (b == '\t' || b == '\n' || b == '\r' || (b >= 0x20 && b < 0x7F))
+                continue;
+            QTest::addRow("byte 0x%02X deep in a field", b) << deep(char(b)) << false;
+        }
+        QTest::newRow("tab, line feed and carriage return") << deep('\t') + "A\n\rB" << true;
+        QByteArray high;
+        for (int b = 0x80; b < 0x100; ++b)
+            high += char(b);
+        QTest::newRow("every byte from 0x80 up") << deep('\xB5') + "X," + high + "\r\n" << true;
+        QTest::newRow("empty file") << QByteArray() << true;
+        QTest::newRow("end-of-file mark as the last byte") << lines + "\x1A" << true;
+        QTest::newRow("end-of-file mark after a line without its break") << QByteArray("ID,N\r\nP,1\x1A") << true;
+        QTest::newRow("end-of-file mark before the last line break") << QByteArray("ID,N\r\nP,1\x1A\r\n") << false;
+        QTest::newRow("two end-of-file marks") << lines + "\x1A\x1A" << false;
+        QByteArray block = lines.left(65535);
+        QTest::newRow("end-of-file mark as the last byte of a full block") << block + "\x1A" << true;
+        QTest::newRow("end-of-file mark ending a block, text after it") << block + "\x1A" + "PARAM_03,1\r\n" << false;
+    }
+
+    void textCheck()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, text);
+        auto dir = test::tempDir();
+        const QString path = writeFile(*dir, bytes);
+        QString error;
+        QCOMPARE(checkTextFile(path, error), text);
+        QCOMPARE(error, text ? QString()
+                             : QStringLiteral("The file %1 is not a text file of the expected layout "
+                                              "(comma-separated values under a header line).")
+                                   .arg(path));
+        // The readers run the same check.
+        CsvTable table;
+        QCOMPARE(table.load(path), text && !bytes.isEmpty());
     }
 
     void numericTest_data()

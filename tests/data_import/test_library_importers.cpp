@@ -284,6 +284,12 @@ private slots:
             << "contaminants"
             << QByteArray("CONTAMINANT_ID,PARAMETER_TYPE_ID,REACTION_FACTOR\r\nC1") + '\0' + QByteArray(",CL,1\r\n")
             << "The file %1 is not a text file of the expected layout (comma-separated values under a header line).";
+        QByteArray deep("CONTAMINANT_ID,PARAMETER_TYPE_ID,REACTION_FACTOR\r\n");
+        for (int i = 0; deep.size() < 100000; ++i)
+            deep += "C" + QByteArray::number(i) + ",CL,1\r\n";
+        QTest::newRow("contaminants with a DEL deep in the file")
+            << "contaminants" << deep + "C\x7F" "9,CL,1\r\n"
+            << "The file %1 is not a text file of the expected layout (comma-separated values under a header line).";
     }
     void unreadableFileNamed()
     {
@@ -292,14 +298,44 @@ private slots:
         QFETCH(QString, message);
         test::ImportFixture x;
         OPEN_IMPORT_FIXTURE(x, Engine::SQLite);
-        const QString path = x.f.dir->filePath(QStringLiteral("import.csv"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-        file.close();
+        const QString path = x.file(content);
+        QVERIFY(!path.isEmpty());
         int rows = 0;
         QVERIFY(!(importer == "parameters" ? ImportParameters : ImportContaminants)(x.f.ctx, x.host, path, rows));
         QCOMPARE(x.messages(), QStringList{message.arg(path)});
         QCOMPARE(test::scalar(x.f.db, "SELECT COUNT(*) FROM PARAMETERS"), 0);
+        QCOMPARE(test::scalar(x.f.db, "SELECT COUNT(*) FROM CONTAMINANTS"), 0);
+    }
+
+    // Text in a single-byte code page (its C1 bytes are letters there) or in
+    // UTF-8 is read, and an end-of-file mark as the last byte ends the data.
+    void textFilesRead_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Windows-1252") << QByteArray("COND,Leitf\xE4higkeit \xB5S/cm \x96 \x80,CL,,") << QByteArray()
+                                      << QStringLiteral("Leitf\u00E4higkeit \u00B5S/cm \u2013 \u20AC");
+        QTest::newRow("UTF-8") << QStringLiteral("COND,Leitf\u00E4higkeit \u00B5S/cm \u2013 \u20AC,CL,,").toUtf8()
+                               << QByteArray() << QStringLiteral("Leitf\u00E4higkeit \u00B5S/cm \u2013 \u20AC");
+        QTest::newRow("end-of-file mark as the last byte") << QByteArray("COND,Conductivity,CL,,") << QByteArray("\x1A")
+                                                           << QStringLiteral("Conductivity");
+    }
+    void textFilesRead()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, end);
+        QFETCH(QString, name);
+        test::ImportFixture x;
+        OPEN_IMPORT_FIXTURE(x, Engine::SQLite);
+        const QString path =
+            x.file("PARAMETER_ID,PARAMETER_NAME,PARAMETER_TYPE_ID,SETPOINT_LO,SETPOINT_HI\r\n" + line + "\r\n" + end);
+        QVERIFY(!path.isEmpty());
+        int rows = 0;
+        QVERIFY(ImportParameters(x.f.ctx, x.host, path, rows));
+        QCOMPARE(x.messages(), QStringList());
+        QCOMPARE(rows, 1);
+        QCOMPARE(x.rows("SELECT PARAMETER_ID || ':' || PARAMETER_NAME FROM PARAMETERS"), QStringList{"COND:" + name});
     }
 
     void parameterTypeImport_data() { test::addEngineRows(); }
