@@ -118,6 +118,16 @@ QStringList messagesOnly(const QStringList& log)
     return out;
 }
 
+// The tool leaves `message` unanswered: once it has taken it, the reply wait
+// gives up a second and a half after it began. Until then each reply may take
+// the unit WaitSeams sets, so that a tool slow to start or to answer on a busy
+// machine is not taken for a silent one.
+void timeOutOnceTaken(const QString& messageLog, const QString& message)
+{
+    if (messagesOnly(fileLines(messageLog)).contains(message))
+        setEdsResponseUnit(std::chrono::milliseconds(1500));
+}
+
 // A screening window of 2 days before and 1 after the event, and hourly
 // readings of P_CL and P_PH from 03/09/2010 12:10 am to 03/16/2010 11:10 pm:
 // all '1.5', or (varied) values that move, with one reading marked '1'.
@@ -1070,7 +1080,6 @@ private slots:
         test::WaitSeams seams;
         QLabel label;
         prepare(lib, label);
-        setEdsResponseUnit(std::chrono::milliseconds(3000));
         useSampleTool(lib, {qMakePair(variable, value)});
         if (launcher)
             useLauncher(lib);
@@ -1082,6 +1091,8 @@ private slots:
             // The tool from its start on: a START it refuses ends the run before TIMESTEP START.
             if (processes.isEmpty() && lib.ctx.edsTool && lib.ctx.edsTool->processId() > 0)
                 processes << lib.ctx.edsTool->processId();
+            if (variable == QLatin1String("SILENT_ON"))
+                timeOutOnceTaken(messageLog, value);
             if (acted || !messagesOnly(fileLines(messageLog)).contains(QStringLiteral("TIMESTEP START")))
                 return;
             acted = true;
@@ -1124,7 +1135,6 @@ private slots:
         test::WaitSeams seams;
         QLabel label;
         prepare(lib, label);
-        setEdsResponseUnit(std::chrono::milliseconds(1500));
         useSampleTool(lib, {qMakePair(QStringLiteral("HANG_ON"), QStringLiteral("TIMESTEP END")),
                             qMakePair(QStringLiteral("HANG_SECONDS"), QStringLiteral("6"))});
         for (const auto& [name, value] : {qMakePair(QStringLiteral("THRESHOLD"), QStringLiteral("0.05")),
@@ -1138,17 +1148,21 @@ private slots:
         for (Run& r : clean)
             r.id = QString::number(r.id.toInt() + 10);
         QVERIFY(insertBatch(lib.db, QStringLiteral("B3"), QStringLiteral("CFG_OTHER"), clean));
+        const QString messageLog = lib.dir->filePath(QStringLiteral("messages.log"));
         qint64 hung = 0;
         setYieldHook([&] {
             if (!hung && lib.ctx.edsTool)
                 hung = lib.ctx.edsTool->processId();
+            timeOutOnceTaken(messageLog, QStringLiteral("TIMESTEP END"));
         });
 
         QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE")).result);
         QCOMPARE(label.text(), QStringLiteral("No Response From EDS!"));
+        QCOMPARE(messagesOnly(fileLines(messageLog)).value(2), QStringLiteral("TIMESTEP END"));
         QVERIFY(hung > 0);
         QVERIFY(!test::running(hung));
         setYieldHook({});
+        setEdsResponseUnit(test::WaitSeams::kFullUnit);
         QVERIFY2(execute(lib, QStringLiteral("B2"), QStringLiteral("CFG_OTHER")).result, qPrintable(label.text()));
         QVERIFY2(execute(lib, QStringLiteral("B3"), QStringLiteral("CFG_OTHER")).result, qPrintable(label.text()));
         const QStringList expected = archivedResults(lib.db, QStringLiteral("B3"));
@@ -1532,7 +1546,6 @@ private slots:
         test::WaitSeams seams;
         QLabel label;
         prepare(lib, label);
-        setEdsResponseUnit(std::chrono::milliseconds(3000));
         useSampleTool(lib, {qMakePair(QStringLiteral("SILENT_ON"), QStringLiteral("TIMESTEP START"))});
         QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"), {{QStringLiteral("9"), {}}}));
         const int session = test::scalar(lib.db, QStringLiteral("SELECT pg_backend_pid()"));
