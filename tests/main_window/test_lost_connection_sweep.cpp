@@ -48,6 +48,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -55,7 +56,6 @@
 #include <QSet>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <QTreeWidget>
 #include <optional>
 
@@ -281,7 +281,9 @@ struct Sweep {
     // The next modal window: `step` runs on it, then it is closed if still open.
     void onModal(std::function<void(QDialog*)> step = {})
     {
+        ++m_awaited;
         onNextModal(f.menu.get(), [this, step](QDialog* dialog) {
+            --m_awaited;
             const QPointer<QDialog> held(dialog);
             m_inStep.insert(dialog);
             if (step)
@@ -344,33 +346,37 @@ struct Sweep {
     }
 
 private:
-    // A modal window that stays open over two looks with no step on it is one
-    // the row did not expect: it is recorded and closed, so that the test ends.
+    // A modal window that opens while no step waits for one is one the row did
+    // not expect: it is recorded by what it shows and closed, so that the test
+    // ends. One a step works on may open again (a window that hides itself
+    // while it opens another).
     void watchStrays()
     {
-        auto* timer = new QTimer(f.menu.get());
-        timer->setInterval(250);
-        QObject::connect(timer, &QTimer::timeout, [this] {
-            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!modal || m_inStep.contains(modal)) {
-                m_lastSeen = nullptr;
+        onEveryModal(f.menu.get(), [this](QDialog* modal) {
+            if (m_awaited > 0 || m_inStep.contains(modal))
                 return;
-            }
-            if (modal != m_lastSeen) {
-                m_lastSeen = modal;
-                return;
-            }
-            strays << modal->objectName();
-            m_lastSeen = nullptr;
-            modal->reject();
+            strays << described(*modal);
+            QMetaObject::invokeMethod(modal, &QDialog::reject, Qt::QueuedConnection);
         });
-        timer->start();
+    }
+
+    // A window as a failure names it: its class and name, its title and what
+    // its labels say.
+    static QString described(const QDialog& window)
+    {
+        QStringList labels;
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                labels << label->text();
+        return QStringLiteral("%1 \"%2\" titled \"%3\" saying \"%4\"")
+            .arg(QLatin1String(window.metaObject()->className()), window.objectName(), window.windowTitle(),
+                 labels.join(QStringLiteral(" / ")));
     }
 
     quint64 redTextsSinceLoss() const { return f.ctx.statusBadTexts - m_redTextsBefore; }
 
     QSet<QDialog*> m_inStep;
-    QPointer<QDialog> m_lastSeen;
+    int m_awaited = 0; // steps set for modal windows not yet opened
     qsizetype m_boxesBefore = 0;
     quint64 m_redTextsBefore = 0;
     bool m_losing = false;
@@ -942,7 +948,8 @@ private slots:
             r.act(s);
         }
         QVERIFY2(s.lost, "the database did not fail under the window");
-        QCOMPARE(s.strays, QStringList());
+        QVERIFY2(s.strays.isEmpty(),
+                 qPrintable(QStringLiteral("modal windows the row did not expect: ") + s.strays.join(QStringLiteral(" | "))));
 
         QStringList titles;
         QStringList shown;
