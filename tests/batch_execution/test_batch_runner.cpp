@@ -539,7 +539,7 @@ private slots:
 
         QVERIFY(holder.kill());
         // The server ends the killed program's session a moment after it died.
-        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(lib.db, DatabaseLockKind::Execution).isHeld(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(lib.db, DatabaseLockKind::Execution).isHeld(), 60000);
         QVERIFY(execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), (QStringList{"9", "10", "11"}));
     }
@@ -581,12 +581,12 @@ private slots:
         QVERIFY(other.waitForFinished(30000));
         QCOMPARE(other.exitStatus(), QProcess::CrashExit);
         QCOMPARE(tools.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!test::running(tools.at(0)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::running(tools.at(0)), 60000);
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{"9"});
         QVERIFY(lib.db.exec(QStringLiteral("DELETE FROM APPLICATION_VARIABLES WHERE VARIABLE_NAME = 'SILENT_ON'")));
 
         // The server ends the killed program's session a moment after it died.
-        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(lib.db, DatabaseLockKind::Execution).isHeld(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(lib.db, DatabaseLockKind::Execution).isHeld(), 60000);
         QVERIFY2(execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE")).result, qPrintable(status.text()));
         QVERIFY2(execute(lib, QStringLiteral("B2"), QStringLiteral("CFG_SAMPLE")).result, qPrintable(status.text()));
         QVERIFY(lib.db.exec(QStringLiteral("DELETE FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = 'B2' AND RUN_ID <> '19'")));

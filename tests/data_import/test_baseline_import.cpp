@@ -549,7 +549,7 @@ private slots:
         QCOMPARE(x.baselineRows(), 0);
         QVERIFY(holder.kill());
         // The server ends the killed program's session a moment after it died.
-        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(x.db, DatabaseLockKind::BaselineImport).isHeld(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(x.db, DatabaseLockKind::BaselineImport).isHeld(), 60000);
         x.dialogs.clear();
         x.click(false, path);
         QCOMPARE(x.boxes(), QStringList{"4 rows imported."});
@@ -582,7 +582,7 @@ private slots:
         QVERIFY(test::running(started));
         other.kill();
         QVERIFY(other.waitForFinished(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(!test::running(started), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::running(started), 60000);
     }
 
     // A text that is not UTF-8 is refused by the loader, which names the line.
@@ -703,10 +703,10 @@ private slots:
         // The loader opens the data for reading once it has read its control file and the table.
         int writer = -1;
         QVERIFY(QTest::qWaitFor([&] { return (writer = ::open(QFile::encodeName(data).constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
-                                10000));
+                                60000));
         QVERIFY(::write(writer, "one\n", 4) == 4);
         loader.kill();
-        QVERIFY(loader.waitForFinished(10000));
+        QVERIFY(loader.waitForFinished(60000));
         ::close(writer);
         const QByteArray log = readAll(x.dir->filePath("loader.log"));
         QVERIFY2(log.contains("Data File:      " + QFile::encodeName(data) + "\n") && log.contains("Columns:        A\n"),

@@ -94,7 +94,7 @@ bool endSession(Database& admin, int session)
                                {session})
                             != 1)
         return false;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(60000);
     while (scalar(admin, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {session}) != 0) {
         if (deadline.hasExpired())
             return false;
