@@ -18,6 +18,7 @@
 #include "support/batch_fixture.h"
 #include "support/lock_holder.h"
 #include "support/processes.h"
+#include "support/test_parts.h"
 #include "support/write_limit.h"
 #include "wait_seams.h"
 
@@ -1574,5 +1575,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBatchRunner)
+VESTRA_TEST_MAIN_IN_PARTS(TestBatchRunner)
 #include "test_batch_runner.moc"

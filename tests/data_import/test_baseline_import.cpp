@@ -9,6 +9,7 @@
 #include "reference_data/add_location.h"
 #include "support/lock_holder.h"
 #include "support/processes.h"
+#include "support/test_parts.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -154,6 +155,27 @@ QByteArray readAll(const QString& path)
 
 class TestBaselineImport : public QObject {
     Q_OBJECT
+
+    // The rows of the time texts of one engine share a database: each imports
+    // one line into a table emptied first.
+    std::unique_ptr<BaselineFixture> m_timeTexts;
+    Engine m_timeTextsEngine = Engine::SQLite;
+    QString m_timeTextsFailure;
+
+    BaselineFixture* timeTextsFixture(Engine engine)
+    {
+        if (m_timeTexts && m_timeTextsEngine == engine)
+            return m_timeTexts.get();
+        m_timeTexts.reset();
+        auto x = std::make_unique<BaselineFixture>();
+        if (!x->open(engine)) {
+            m_timeTextsFailure = x->failure;
+            return nullptr;
+        }
+        m_timeTextsEngine = engine;
+        m_timeTexts = std::move(x);
+        return m_timeTexts.get();
+    }
 
 private slots:
     void loaderFiles()
@@ -377,8 +399,11 @@ private slots:
         QFETCH(bool, timeSeries);
         QFETCH(QString, step);
         QFETCH(QString, stored);
-        BaselineFixture x;
-        OPEN_BASELINE(x, engine);
+        BaselineFixture* shared = timeTextsFixture(engine);
+        QVERIFY2(shared, qPrintable(m_timeTextsFailure));
+        BaselineFixture& x = *shared;
+        x.dialogs.clear();
+        QVERIFY2(x.db.exec("DELETE FROM BASELINE_DATA"), qPrintable(x.db.lastError().text));
         const QString cell = '"' + step + '"';
         x.click(timeSeries, x.file(timeSeries ? QStringList{"TIME_STEP,EVENT_STATUS,P1", cell + ",0,2"}
                                               : QStringList{"ID,STATUS,TIME,VALUE,QUALITY", "P1,0," + cell + ",2,Normal"}));
@@ -849,5 +874,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBaselineImport)
+VESTRA_TEST_MAIN_IN_PARTS(TestBaselineImport)
 #include "test_baseline_import.moc"

@@ -42,6 +42,7 @@
 #include "reference_data/pattern_editor.h"
 #include "support/batch_fixture.h"
 #include "support/main_window_fixture.h"
+#include "support/test_parts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -901,41 +902,29 @@ class TestLostConnectionSweep : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir = tempDir();
+    // One filled PostgreSQL database serves every row on that engine, made at
+    // the first.
     QString m_postgresName;
     Database m_admin;
 
-private slots:
-    // One filled PostgreSQL database serves every row.
-    void initTestCase()
+    // A row per window, named after it.
+    static void addRows()
     {
-        if (!postgresConfigured())
-            return;
-        m_postgresName = newDatabaseName(Engine::PostgreSQL, *m_dir);
-        QVERIFY2(openNamed(m_admin, m_postgresName) && fillDatabase(m_admin), qPrintable(m_admin.lastError().text));
-    }
-
-    // On SQLite every statement meets the spoilt file anew; on PostgreSQL the
-    // window is the first to meet the ended session, or comes after a
-    // statement that met it.
-    void everyBoxSaysWhy_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        QTest::addColumn<bool>("lossKnown");
         QTest::addColumn<int>("row");
-        for (int i = 0; i < rows().size(); ++i) {
-            QTest::addRow("sqlite %s", rows()[i].name) << Engine::SQLite << false << i;
-            QTest::addRow("postgresql %s", rows()[i].name) << Engine::PostgreSQL << false << i;
-            QTest::addRow("postgresql, loss known, %s", rows()[i].name) << Engine::PostgreSQL << true << i;
-        }
+        for (int i = 0; i < rows().size(); ++i)
+            QTest::addRow("%s", rows()[i].name) << i;
     }
 
-    void everyBoxSaysWhy()
+    // The current row's window after the database failed under it.
+    void sweep(Engine engine, bool lossKnown)
     {
-        QFETCH(Engine, engine);
-        QFETCH(bool, lossKnown);
         QFETCH(int, row);
         const Row& r = rows()[row];
         VESTRA_REQUIRE_ENGINE(engine);
+        if (engine == Engine::PostgreSQL && m_postgresName.isEmpty()) {
+            m_postgresName = newDatabaseName(Engine::PostgreSQL, *m_dir);
+            QVERIFY2(openNamed(m_admin, m_postgresName) && fillDatabase(m_admin), qPrintable(m_admin.lastError().text));
+        }
         Sweep s;
         s.lossKnown = lossKnown;
         s.admin = &m_admin;
@@ -979,7 +968,20 @@ private slots:
                  qPrintable(QStringLiteral("the first text shown is \"%1\", not \"%2\"; boxes: %3")
                                 .arg(s.firstSeen(), s.cause(), boxes)));
     }
+
+private slots:
+    // On SQLite every statement meets the spoilt file anew.
+    void everyBoxSaysWhyOnSQLite_data() { addRows(); }
+    void everyBoxSaysWhyOnSQLite() { sweep(Engine::SQLite, false); }
+
+    // On PostgreSQL the window is the first to meet the ended session...
+    void everyBoxSaysWhyOnPostgreSQL_data() { addRows(); }
+    void everyBoxSaysWhyOnPostgreSQL() { sweep(Engine::PostgreSQL, false); }
+
+    // ... or comes after a statement that met it.
+    void everyBoxSaysWhyOnPostgreSQLAfterTheLoss_data() { addRows(); }
+    void everyBoxSaysWhyOnPostgreSQLAfterTheLoss() { sweep(Engine::PostgreSQL, true); }
 };
 
-QTEST_MAIN(TestLostConnectionSweep)
+VESTRA_TEST_MAIN_IN_PARTS(TestLostConnectionSweep)
 #include "test_lost_connection_sweep.moc"
