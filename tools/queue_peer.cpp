@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTextStream>
 #include <QThread>
 
@@ -53,12 +54,21 @@ int receive(Database& db, const QString& recipient)
 {
     QTextStream out(stdout);
     const QDeadlineTimer deadline(kTimeoutSeconds * 1000);
+    QElapsedTimer idle;
+    idle.start();
     while (!deadline.hasExpired()) {
         const Message::Received r = Message::Get_Message(db, recipient);
         if (r.status.compare(Message::kNoMessageFound, Qt::CaseInsensitive) == 0) {
-            QThread::usleep(200);
+            // Quick while the sender is likely to queue the next message at
+            // once, then easy on the processor it needs for that.
+            const qint64 waited = idle.elapsed();
+            if (waited < 2)
+                QThread::yieldCurrentThread();
+            else
+                QThread::usleep(waited < 50 ? 100 : waited < 1000 ? 1000 : 5000);
             continue;
         }
+        idle.restart();
         if (!r.status.isEmpty()) {
             QTextStream(stderr) << "receive failed: " << r.status << "\n";
             return 2;

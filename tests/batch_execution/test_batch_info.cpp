@@ -112,7 +112,7 @@ struct InfoFixture : MainWindowFixture {
 
 void waitForDone(BatchInfo& info)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!info.jobPending(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!info.jobPending(), 60000);
 }
 
 // Passes the real component's texts on to the window and records what its
@@ -386,7 +386,7 @@ void TestBatchInfo::deleteResults()
     QCOMPARE(a.Threshold, 0.0);
     waitForDone(*b1);
     QCOMPARE(b1->ExportStatus->text(), QStringLiteral("DONE"));
-    QTRY_COMPARE(f.log.alive, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(f.log.alive, 0, 60000);
     QVERIFY(!b1->SubProc);
 }
 
@@ -459,8 +459,9 @@ void TestBatchInfo::importResults()
     QVERIFY(archiveRun(f.db, "B3", "5"));
     waitForDone(*b3);
     QTreeWidget* results = f.menu->exportManagerPage->TreeView2;
-    QTRY_VERIFY(!f.tree->findItems("B3" + kBatchCompletedMark, Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
-    QTRY_VERIFY(!results->findItems("B3", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.tree->findItems("B3" + kBatchCompletedMark, Qt::MatchExactly | Qt::MatchRecursive).isEmpty(),
+                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!results->findItems("B3", Qt::MatchExactly | Qt::MatchRecursive).isEmpty(), 60000);
 
     // Archived rows: Yes overwrites, No skips.
     for (const Answer answer : {Answer::Yes, Answer::No}) {

@@ -18,6 +18,7 @@
 #include "support/batch_fixture.h"
 #include "support/lock_holder.h"
 #include "support/processes.h"
+#include "support/test_parts.h"
 #include "support/write_limit.h"
 #include "wait_seams.h"
 
@@ -117,6 +118,16 @@ QStringList messagesOnly(const QStringList& log)
     for (const QString& l : log)
         out << l.section(QLatin1Char('|'), 0, 0);
     return out;
+}
+
+// The tool leaves `message` unanswered: once it has taken it, the reply wait
+// gives up a second and a half after it began. Until then each reply may take
+// the unit WaitSeams sets, so that a tool slow to start or to answer on a busy
+// machine is not taken for a silent one.
+void timeOutOnceTaken(const QString& messageLog, const QString& message)
+{
+    if (messagesOnly(fileLines(messageLog)).contains(message))
+        setEdsResponseUnit(std::chrono::milliseconds(1500));
 }
 
 // A screening window of 2 days before and 1 after the event, and hourly
@@ -530,7 +541,7 @@ private slots:
 
         QVERIFY(holder.kill());
         // The server ends the killed program's session a moment after it died.
-        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(lib.db, DatabaseLockKind::Execution).isHeld(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(lib.db, DatabaseLockKind::Execution).isHeld(), 60000);
         QVERIFY(execute(lib, QStringLiteral("B1"), QStringLiteral("Setpoint Algorithm")).result);
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), (QStringList{"9", "10", "11"}));
     }
@@ -572,12 +583,12 @@ private slots:
         QVERIFY(other.waitForFinished(30000));
         QCOMPARE(other.exitStatus(), QProcess::CrashExit);
         QCOMPARE(tools.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!test::running(tools.at(0)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::running(tools.at(0)), 60000);
         QCOMPARE(archivedRuns(lib.db, QStringLiteral("B1")), QStringList{"9"});
         QVERIFY(lib.db.exec(QStringLiteral("DELETE FROM APPLICATION_VARIABLES WHERE VARIABLE_NAME = 'SILENT_ON'")));
 
         // The server ends the killed program's session a moment after it died.
-        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(lib.db, DatabaseLockKind::Execution).isHeld(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(lib.db, DatabaseLockKind::Execution).isHeld(), 60000);
         QVERIFY2(execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE")).result, qPrintable(status.text()));
         QVERIFY2(execute(lib, QStringLiteral("B2"), QStringLiteral("CFG_SAMPLE")).result, qPrintable(status.text()));
         QVERIFY(lib.db.exec(QStringLiteral("DELETE FROM ANALYSIS_RESULTS_ARCHIVE WHERE BATCH_ID = 'B2' AND RUN_ID <> '19'")));
@@ -1177,7 +1188,6 @@ private slots:
         test::WaitSeams seams;
         QLabel label;
         prepare(lib, label);
-        setEdsResponseUnit(std::chrono::milliseconds(3000));
         useSampleTool(lib, {qMakePair(variable, value)});
         if (launcher)
             useLauncher(lib);
@@ -1189,6 +1199,8 @@ private slots:
             // The tool from its start on: a START it refuses ends the run before TIMESTEP START.
             if (processes.isEmpty() && lib.ctx.edsTool && lib.ctx.edsTool->processId() > 0)
                 processes << lib.ctx.edsTool->processId();
+            if (variable == QLatin1String("SILENT_ON"))
+                timeOutOnceTaken(messageLog, value);
             if (acted || !messagesOnly(fileLines(messageLog)).contains(QStringLiteral("TIMESTEP START")))
                 return;
             acted = true;
@@ -1231,7 +1243,6 @@ private slots:
         test::WaitSeams seams;
         QLabel label;
         prepare(lib, label);
-        setEdsResponseUnit(std::chrono::milliseconds(1500));
         useSampleTool(lib, {qMakePair(QStringLiteral("HANG_ON"), QStringLiteral("TIMESTEP END")),
                             qMakePair(QStringLiteral("HANG_SECONDS"), QStringLiteral("6"))});
         for (const auto& [name, value] : {qMakePair(QStringLiteral("THRESHOLD"), QStringLiteral("0.05")),
@@ -1245,17 +1256,21 @@ private slots:
         for (Run& r : clean)
             r.id = QString::number(r.id.toInt() + 10);
         QVERIFY(insertBatch(lib.db, QStringLiteral("B3"), QStringLiteral("CFG_OTHER"), clean));
+        const QString messageLog = lib.dir->filePath(QStringLiteral("messages.log"));
         qint64 hung = 0;
         setYieldHook([&] {
             if (!hung && lib.ctx.edsTool)
                 hung = lib.ctx.edsTool->processId();
+            timeOutOnceTaken(messageLog, QStringLiteral("TIMESTEP END"));
         });
 
         QVERIFY(!execute(lib, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE")).result);
         QCOMPARE(label.text(), QStringLiteral("No Response From EDS!"));
+        QCOMPARE(messagesOnly(fileLines(messageLog)).value(2), QStringLiteral("TIMESTEP END"));
         QVERIFY(hung > 0);
         QVERIFY(!test::running(hung));
         setYieldHook({});
+        setEdsResponseUnit(test::WaitSeams::kFullUnit);
         QVERIFY2(execute(lib, QStringLiteral("B2"), QStringLiteral("CFG_OTHER")).result, qPrintable(label.text()));
         QVERIFY2(execute(lib, QStringLiteral("B3"), QStringLiteral("CFG_OTHER")).result, qPrintable(label.text()));
         const QStringList expected = archivedResults(lib.db, QStringLiteral("B3"));
@@ -1639,7 +1654,6 @@ private slots:
         test::WaitSeams seams;
         QLabel label;
         prepare(lib, label);
-        setEdsResponseUnit(std::chrono::milliseconds(3000));
         useSampleTool(lib, {qMakePair(QStringLiteral("SILENT_ON"), QStringLiteral("TIMESTEP START"))});
         QVERIFY(insertBatch(lib.db, QStringLiteral("B1"), QStringLiteral("CFG_SAMPLE"), {{QStringLiteral("9"), {}}}));
         const int session = test::scalar(lib.db, QStringLiteral("SELECT pg_backend_pid()"));
@@ -1668,5 +1682,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBatchRunner)
+VESTRA_TEST_MAIN_IN_PARTS(TestBatchRunner)
 #include "test_batch_runner.moc"

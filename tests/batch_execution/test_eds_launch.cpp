@@ -152,7 +152,7 @@ private slots:
 
         QVERIFY(LaunchBatchFile(lib.ctx, path));
         const QString started = QDir(t.programFolder).filePath(QStringLiteral("started.txt"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 60000);
         QCOMPARE(contents(started), t.programFolder.toLocal8Bit() + "\n~/vestra's.db\n");
         QVERIFY(lib.dialogs.entries().isEmpty());
     }

@@ -240,7 +240,6 @@ private slots:
         QLabel label;
         prepare(lib, label);
         lib.ctx.settings.EDSResponse = 2;
-        setEdsResponseUnit(std::chrono::milliseconds(100));
 
         int yields = 0;
         setYieldHook([&] {
@@ -251,6 +250,7 @@ private slots:
         QVERIFY(lib.ctx.replyWaitStart.isValid());
         QCOMPARE(label.text(), QString());
 
+        setEdsResponseUnit(std::chrono::milliseconds(100));
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!WaitForEdsReply(lib.ctx, QStringLiteral("SHUTDOWN COMPLETED")));

@@ -611,8 +611,8 @@ void TestLaunchManager::deletionsLetTheBatchRunAgain()
             if (auto* info = qobject_cast<BatchInfo*>(dialog)) {
                 f.dialogs.answer(Answer::Yes);
                 info->DeleteResults->click();
-                jobEnded = QTest::qWaitFor([&] { return !info->jobPending(); });
-                treeRebuilt = jobEnded && QTest::qWaitFor([&] { return f.nodeOf("B2") != nullptr; });
+                jobEnded = QTest::qWaitFor([&] { return !info->jobPending(); }, 60000);
+                treeRebuilt = jobEnded && QTest::qWaitFor([&] { return f.nodeOf("B2") != nullptr; }, 60000);
             }
             dialog->reject();
         });

@@ -55,16 +55,20 @@ void windowStatement(Database& db, bool write, int n)
 
 // P_CL with setpoints 1 and 5 and thousands of its samples at 00:01, more
 // than a page of the detector holds, the one after the first 4096 in alarm;
-// then one at 00:02.
+// then one at 00:02. The first sample's copies go in by one statement, in
+// order: a statement per sample takes minutes on a busy machine.
 bool addRepeatedSamples(Database& db)
 {
     if (!setSetpoints(db, QStringLiteral("P_CL"), QStringLiteral("1"), QStringLiteral("5")))
         return false;
     Transaction tx(db);
-    for (int i = 0; i < 9000; ++i)
-        if (!addSample(db, QStringLiteral("P_CL"), at(1), i == 4096 ? QStringLiteral("9") : QStringLiteral("3")))
-            return false;
-    return addSample(db, QStringLiteral("P_CL"), at(2), QStringLiteral("3")) && tx.commit();
+    return addSample(db, QStringLiteral("P_CL"), at(1), QStringLiteral("3"))
+           && db.exec(QStringLiteral("INSERT INTO ANALYSIS_SAMPLES (TIME_STEP, PARAMETER_ID, SAMPLE_VALUE, SAMPLE_QUALITY, "
+                                     "EVENT_STATUS) SELECT S.TIME_STEP, S.PARAMETER_ID, CASE WHEN N.I = 4096 THEN '9' "
+                                     "ELSE S.SAMPLE_VALUE END, S.SAMPLE_QUALITY, S.EVENT_STATUS FROM ANALYSIS_SAMPLES S, "
+                                     "(WITH RECURSIVE C(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM C WHERE I < 8999) "
+                                     "SELECT I FROM C) N ORDER BY N.I"))
+           && addSample(db, QStringLiteral("P_CL"), at(2), QStringLiteral("3")) && tx.commit();
 }
 
 } // namespace

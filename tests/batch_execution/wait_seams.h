@@ -6,9 +6,11 @@
 namespace vestra::test {
 
 // Lets a test shorten the reply wait's unit and script the yields; both are
-// restored when it goes out of scope.
+// restored when it goes out of scope. The unit starts at the program's own
+// minute, which only a silent tool outlasts, however busy the machine.
 struct WaitSeams {
-    std::chrono::milliseconds unit = setEdsResponseUnit(std::chrono::milliseconds(60000));
+    static constexpr std::chrono::milliseconds kFullUnit{60000};
+    std::chrono::milliseconds unit = setEdsResponseUnit(kFullUnit);
     YieldHook hook = setYieldHook({});
     ~WaitSeams()
     {

@@ -7,7 +7,7 @@
 #include "data_import/csv_import.h"
 #include "data_import/import_dialogs.h"
 #include "foundation/settings.h"
-#include "platform/schema.h"
+#include "support/lock_holder.h"
 #include "support/main_window_fixture.h"
 
 #include <QFile>
@@ -42,11 +42,11 @@ inline bool openForLoader(Engine engine, const QTemporaryDir& dir, AppContext& c
         failure = QStringLiteral("VESTRA_TEST_PG is not set: scripts/test starts the PostgreSQL test server");
         return false;
     }
-    const QString name = newDatabaseName(engine, dir);
-    if (name.isEmpty() || !openNamed(db, name) || !ensureSchema(db)) {
+    if (!openFixture(db, engine, dir)) {
         failure = db.lastError().text;
         return false;
     }
+    const QString name = typedName(db);
     ctx.sharedConnection = &db;
     ctx.programFolder = dir.path();
     ctx.settings.Server = name;

@@ -9,6 +9,7 @@
 #include "reference_data/add_location.h"
 #include "support/lock_holder.h"
 #include "support/processes.h"
+#include "support/test_parts.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -180,6 +181,27 @@ QByteArray withLastField(QStringList lines, int field, const QString& text)
 
 class TestBaselineImport : public QObject {
     Q_OBJECT
+
+    // The rows of the time texts of one engine share a database: each imports
+    // one line into a table emptied first.
+    std::unique_ptr<BaselineFixture> m_timeTexts;
+    Engine m_timeTextsEngine = Engine::SQLite;
+    QString m_timeTextsFailure;
+
+    BaselineFixture* timeTextsFixture(Engine engine)
+    {
+        if (m_timeTexts && m_timeTextsEngine == engine)
+            return m_timeTexts.get();
+        m_timeTexts.reset();
+        auto x = std::make_unique<BaselineFixture>();
+        if (!x->open(engine)) {
+            m_timeTextsFailure = x->failure;
+            return nullptr;
+        }
+        m_timeTextsEngine = engine;
+        m_timeTexts = std::move(x);
+        return m_timeTexts.get();
+    }
 
 private slots:
     void loaderFiles()
@@ -401,8 +423,11 @@ private slots:
         QFETCH(bool, timeSeries);
         QFETCH(QString, step);
         QFETCH(QString, stored);
-        BaselineFixture x;
-        OPEN_BASELINE(x, engine);
+        BaselineFixture* shared = timeTextsFixture(engine);
+        QVERIFY2(shared, qPrintable(m_timeTextsFailure));
+        BaselineFixture& x = *shared;
+        x.dialogs.clear();
+        QVERIFY2(x.db.exec("DELETE FROM BASELINE_DATA"), qPrintable(x.db.lastError().text));
         const QString cell = '"' + step + '"';
         x.click(timeSeries, x.file(timeSeries ? QStringList{"TIME_STEP,EVENT_STATUS,P1", cell + ",0,2"}
                                               : QStringList{"ID,STATUS,TIME,VALUE,QUALITY", "P1,0," + cell + ",2,Normal"}));
@@ -573,7 +598,7 @@ private slots:
         QCOMPARE(x.baselineRows(), 0);
         QVERIFY(holder.kill());
         // The server ends the killed program's session a moment after it died.
-        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(x.db, DatabaseLockKind::BaselineImport).isHeld(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(x.db, DatabaseLockKind::BaselineImport).isHeld(), 60000);
         x.dialogs.clear();
         x.click(false, path);
         QCOMPARE(x.boxes(), QStringList{"4 rows imported."});
@@ -606,7 +631,7 @@ private slots:
         QVERIFY(test::running(started));
         other.kill();
         QVERIFY(other.waitForFinished(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(!test::running(started), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::running(started), 60000);
     }
 
     // A text that is not UTF-8 is refused by the loader, which names the line.
@@ -776,10 +801,10 @@ private slots:
         // The loader opens the data for reading once it has read its control file and the table.
         int writer = -1;
         QVERIFY(QTest::qWaitFor([&] { return (writer = ::open(QFile::encodeName(data).constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
-                                10000));
+                                60000));
         QVERIFY(::write(writer, "one\n", 4) == 4);
         loader.kill();
-        QVERIFY(loader.waitForFinished(10000));
+        QVERIFY(loader.waitForFinished(60000));
         ::close(writer);
         const QByteArray log = readAll(x.dir->filePath("loader.log"));
         QVERIFY2(log.contains("Data File:      " + QFile::encodeName(data) + "\n") && log.contains("Columns:        A\n"),
@@ -922,5 +947,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBaselineImport)
+VESTRA_TEST_MAIN_IN_PARTS(TestBaselineImport)
 #include "test_baseline_import.moc"

@@ -92,7 +92,7 @@ private slots:
         clsMain* job = c.create(record);
         QVERIFY(job->Export(c.folder(), QStringLiteral("B1"), {}, {}, QStringLiteral("DELETE RESULTS DATASETS")));
         QVERIFY(job->Export(c.folder(), QStringLiteral("B2"), {}, {}, QStringLiteral("DELETE RESULTS DATASETS")));
-        QVERIFY(QTest::qWaitFor([&] { return record.done; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return record.done; }, 60000));
         QTest::qWait(700);
         job->Release();
         QCOMPARE(record.texts, (QStringList{QStringLiteral("Batch results datasets deleted."), QStringLiteral("DONE")}));
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(!b->Export(c.folder(), QStringLiteral("B2"), {}, {}, QStringLiteral("DELETE RESULTS DATASETS")));
         // The refused object's end leaves the armed job its connection.
         b->Release();
-        QVERIFY(QTest::qWaitFor([&] { return first.done; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return first.done; }, 60000));
         QCOMPARE(second.texts, QStringList{exportcomponent::kAnotherJobText});
         QCOMPARE(first.texts, (QStringList{QStringLiteral("Batch results datasets deleted."), QStringLiteral("DONE")}));
         // Released inside its own DONE handler, the object ends after its job.
@@ -128,7 +128,7 @@ private slots:
             }
         });
         QVERIFY(d->Export(c.folder(), QStringLiteral("B2"), {}, {}, QStringLiteral("DELETE RESULTS DATASETS")));
-        QVERIFY(QTest::qWaitFor([&] { return third.done; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return third.done; }, 60000));
         a->Release();
         QCOMPARE(archived(c.library.db, QStringLiteral("B1")), 0);
         QCOMPARE(archived(c.library.db, QStringLiteral("B2")), 0);

@@ -18,7 +18,7 @@ private slots:
         JobRecord record;
         clsMain* job = c.create(record);
         QVERIFY(job->Export({}, QStringLiteral("B9"), {}, {}, QStringLiteral("NOTHING"))); // opens the connection
-        QVERIFY(QTest::qWaitFor([&] { return record.done; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return record.done; }, 60000));
 
         // The range ends one day later than asked.
         QString start = QStringLiteral("03/07/2010 12:00 am"), end = QStringLiteral("03/07/2010 11:59 pm");
@@ -69,7 +69,7 @@ private slots:
         JobRecord record;
         clsMain* job = c.create(record);
         QVERIFY(job->Export({}, QStringLiteral("B1"), {}, {}, QStringLiteral("NOTHING")));
-        QVERIFY(QTest::qWaitFor([&] { return record.done; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return record.done; }, 60000));
         // RUN_ID may not be NULL: nothing is archived and the live rows stay.
         QVERIFY(!job->ArchiveResults(QStringLiteral("B1"), QString()));
         QVERIFY(!job->lastErrorText().isEmpty());

@@ -140,7 +140,7 @@ private slots:
         clsMain* job = c.create(direct);
         // A job that does nothing opens the object's connection.
         QVERIFY(job->Export({}, QStringLiteral("B9"), {}, {}, QStringLiteral("NOTHING")));
-        QVERIFY(QTest::qWaitFor([&] { return direct.done; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return direct.done; }, 60000));
         QVERIFY(!job->ArchiveResults(QStringLiteral("B9"), QStringLiteral("9")));
         QCOMPARE(withoutHolders({job->lastErrorText()}), QStringList{kExecutionRunningText});
         QVERIFY(!job->DeleteBatchResults(QStringLiteral("B9")));

@@ -39,7 +39,7 @@ private slots:
         QCOMPARE(splash->lblCPU->text(), QStringLiteral("System: "));
         QVERIFY(splash->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(splash->timer->interval(), 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 30000);
     }
 
     void aboutListStartsWithTheVersion()

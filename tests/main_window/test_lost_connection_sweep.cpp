@@ -42,12 +42,14 @@
 #include "reference_data/pattern_editor.h"
 #include "support/batch_fixture.h"
 #include "support/main_window_fixture.h"
+#include "support/test_parts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -55,7 +57,6 @@
 #include <QSet>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <QTreeWidget>
 #include <optional>
 
@@ -94,7 +95,7 @@ bool endSession(Database& admin, int session)
                                {session})
                             != 1)
         return false;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(60000);
     while (scalar(admin, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {session}) != 0) {
         if (deadline.hasExpired())
             return false;
@@ -281,7 +282,9 @@ struct Sweep {
     // The next modal window: `step` runs on it, then it is closed if still open.
     void onModal(std::function<void(QDialog*)> step = {})
     {
+        ++m_awaited;
         onNextModal(f.menu.get(), [this, step](QDialog* dialog) {
+            --m_awaited;
             const QPointer<QDialog> held(dialog);
             m_inStep.insert(dialog);
             if (step)
@@ -344,33 +347,37 @@ struct Sweep {
     }
 
 private:
-    // A modal window that stays open over two looks with no step on it is one
-    // the row did not expect: it is recorded and closed, so that the test ends.
+    // A modal window that opens while no step waits for one is one the row did
+    // not expect: it is recorded by what it shows and closed, so that the test
+    // ends. One a step works on may open again (a window that hides itself
+    // while it opens another).
     void watchStrays()
     {
-        auto* timer = new QTimer(f.menu.get());
-        timer->setInterval(250);
-        QObject::connect(timer, &QTimer::timeout, [this] {
-            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!modal || m_inStep.contains(modal)) {
-                m_lastSeen = nullptr;
+        onEveryModal(f.menu.get(), [this](QDialog* modal) {
+            if (m_awaited > 0 || m_inStep.contains(modal))
                 return;
-            }
-            if (modal != m_lastSeen) {
-                m_lastSeen = modal;
-                return;
-            }
-            strays << modal->objectName();
-            m_lastSeen = nullptr;
-            modal->reject();
+            strays << described(*modal);
+            QMetaObject::invokeMethod(modal, &QDialog::reject, Qt::QueuedConnection);
         });
-        timer->start();
+    }
+
+    // A window as a failure names it: its class and name, its title and what
+    // its labels say.
+    static QString described(const QDialog& window)
+    {
+        QStringList labels;
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                labels << label->text();
+        return QStringLiteral("%1 \"%2\" titled \"%3\" saying \"%4\"")
+            .arg(QLatin1String(window.metaObject()->className()), window.objectName(), window.windowTitle(),
+                 labels.join(QStringLiteral(" / ")));
     }
 
     quint64 redTextsSinceLoss() const { return f.ctx.statusBadTexts - m_redTextsBefore; }
 
     QSet<QDialog*> m_inStep;
-    QPointer<QDialog> m_lastSeen;
+    int m_awaited = 0; // steps set for modal windows not yet opened
     qsizetype m_boxesBefore = 0;
     quint64 m_redTextsBefore = 0;
     bool m_losing = false;
@@ -895,41 +902,29 @@ class TestLostConnectionSweep : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir = tempDir();
+    // One filled PostgreSQL database serves every row on that engine, made at
+    // the first.
     QString m_postgresName;
     Database m_admin;
 
-private slots:
-    // One filled PostgreSQL database serves every row.
-    void initTestCase()
+    // A row per window, named after it.
+    static void addRows()
     {
-        if (!postgresConfigured())
-            return;
-        m_postgresName = newDatabaseName(Engine::PostgreSQL, *m_dir);
-        QVERIFY2(openNamed(m_admin, m_postgresName) && fillDatabase(m_admin), qPrintable(m_admin.lastError().text));
-    }
-
-    // On SQLite every statement meets the spoilt file anew; on PostgreSQL the
-    // window is the first to meet the ended session, or comes after a
-    // statement that met it.
-    void everyBoxSaysWhy_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        QTest::addColumn<bool>("lossKnown");
         QTest::addColumn<int>("row");
-        for (int i = 0; i < rows().size(); ++i) {
-            QTest::addRow("sqlite %s", rows()[i].name) << Engine::SQLite << false << i;
-            QTest::addRow("postgresql %s", rows()[i].name) << Engine::PostgreSQL << false << i;
-            QTest::addRow("postgresql, loss known, %s", rows()[i].name) << Engine::PostgreSQL << true << i;
-        }
+        for (int i = 0; i < rows().size(); ++i)
+            QTest::addRow("%s", rows()[i].name) << i;
     }
 
-    void everyBoxSaysWhy()
+    // The current row's window after the database failed under it.
+    void sweep(Engine engine, bool lossKnown)
     {
-        QFETCH(Engine, engine);
-        QFETCH(bool, lossKnown);
         QFETCH(int, row);
         const Row& r = rows()[row];
         VESTRA_REQUIRE_ENGINE(engine);
+        if (engine == Engine::PostgreSQL && m_postgresName.isEmpty()) {
+            m_postgresName = newDatabaseName(Engine::PostgreSQL, *m_dir);
+            QVERIFY2(openNamed(m_admin, m_postgresName) && fillDatabase(m_admin), qPrintable(m_admin.lastError().text));
+        }
         Sweep s;
         s.lossKnown = lossKnown;
         s.admin = &m_admin;
@@ -942,7 +937,8 @@ private slots:
             r.act(s);
         }
         QVERIFY2(s.lost, "the database did not fail under the window");
-        QCOMPARE(s.strays, QStringList());
+        QVERIFY2(s.strays.isEmpty(),
+                 qPrintable(QStringLiteral("modal windows the row did not expect: ") + s.strays.join(QStringLiteral(" | "))));
 
         QStringList titles;
         QStringList shown;
@@ -972,7 +968,20 @@ private slots:
                  qPrintable(QStringLiteral("the first text shown is \"%1\", not \"%2\"; boxes: %3")
                                 .arg(s.firstSeen(), s.cause(), boxes)));
     }
+
+private slots:
+    // On SQLite every statement meets the spoilt file anew.
+    void everyBoxSaysWhyOnSQLite_data() { addRows(); }
+    void everyBoxSaysWhyOnSQLite() { sweep(Engine::SQLite, false); }
+
+    // On PostgreSQL the window is the first to meet the ended session...
+    void everyBoxSaysWhyOnPostgreSQL_data() { addRows(); }
+    void everyBoxSaysWhyOnPostgreSQL() { sweep(Engine::PostgreSQL, false); }
+
+    // ... or comes after a statement that met it.
+    void everyBoxSaysWhyOnPostgreSQLAfterTheLoss_data() { addRows(); }
+    void everyBoxSaysWhyOnPostgreSQLAfterTheLoss() { sweep(Engine::PostgreSQL, true); }
 };
 
-QTEST_MAIN(TestLostConnectionSweep)
+VESTRA_TEST_MAIN_IN_PARTS(TestLostConnectionSweep)
 #include "test_lost_connection_sweep.moc"

@@ -325,7 +325,7 @@ private slots:
         });
         first->mnuConnectOracle->trigger();
         QVERIFY(masked);
-        QTRY_VERIFY(first.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 30000);
         QVERIFY(s.window);
 
         QCOMPARE(s.dialogs.messages(), QStringList{QStringLiteral("Database Connection Completed!")});

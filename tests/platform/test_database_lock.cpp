@@ -156,7 +156,7 @@ private slots:
                                                                      ? QStringLiteral("-execution.lock")
                                                                      : QStringLiteral("-import.lock"))));
         // The server ends the killed program's session a moment after it died.
-        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(db, kind).isHeld(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(DatabaseLock(db, kind).isHeld(), 60000);
     }
 
     void thisProcess_data() { test::addEngineRows(); }

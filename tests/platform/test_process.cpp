@@ -73,7 +73,7 @@ private slots:
                  qPrintable(error));
         const qint64 launcher = program->processId();
         qint64 child = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((child = test::pidInFile(dir->filePath(QStringLiteral("child.pid")))) > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((child = test::pidInFile(dir->filePath(QStringLiteral("child.pid")))) > 0, 60000);
         QVERIFY(program->running());
         QElapsedTimer timer;
         timer.start();

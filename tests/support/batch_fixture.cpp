@@ -1,5 +1,6 @@
 #include "support/batch_fixture.h"
 
+#include "platform/schema.h"
 #include "platform/settings_store.h"
 
 #include <QFile>
@@ -51,7 +52,8 @@ BatchLibrary::BatchLibrary()
 
 bool BatchLibrary::open(Engine engine)
 {
-    if (!openFixture(db, engine, *dir) || !seedBatchLibrary(db))
+    if (!openFilled(db, engine, *dir, QStringLiteral("batch library"),
+                    [](Database& filled) { return ensureSchema(filled) && seedBatchLibrary(filled); }))
         return false;
     ctx.sharedConnection = &db;
     return true;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QUrl>
 
 namespace vestra::test {
@@ -61,19 +62,50 @@ void addEngineRows(const char* flag, const char* whenTrue, const char* whenFalse
 }
 
 // Every PostgreSQL fixture gets a database of its own, so tests may run in
-// parallel against the one test server.
-static QString freshPostgresDatabase()
+// parallel against the one test server; it starts as a copy of the template
+// named, or empty.
+static QString freshPostgresDatabase(const QString& templateName = {})
 {
     static int counter = 0;
     const QString name = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     Database admin;
     if (!admin.open(connectStringFor(qEnvironmentVariable("VESTRA_TEST_PG")), postgresUser(), postgresPassword()))
         return {};
-    if (!admin.exec(QStringLiteral("CREATE DATABASE ") + name))
+    if (!admin.exec(QStringLiteral("CREATE DATABASE ") + name
+                    + (templateName.isEmpty() ? QString() : QStringLiteral(" TEMPLATE ") + templateName)))
         return {};
     QUrl url(qEnvironmentVariable("VESTRA_TEST_PG"));
     url.setPath(QLatin1Char('/') + name);
     return url.toString();
+}
+
+// The PostgreSQL database of this program that `fill` filled, made at the
+// first fixture of its kind and copied by the server for each later one: a
+// copy costs the server one statement, where filling anew costs a round trip
+// per statement, seconds on a busy machine. Empty with db's error set when it
+// could not be made.
+static QString postgresTemplate(Database& db, const QString& kind, const std::function<bool(Database&)>& fill)
+{
+    static QHash<QString, QString> made;
+    if (const auto found = made.constFind(kind); found != made.constEnd())
+        return *found;
+    const QString url = freshPostgresDatabase();
+    if (url.isEmpty()) {
+        db.fail(QStringLiteral("-1"), QStringLiteral("The PostgreSQL test server made no database."));
+        return {};
+    }
+    if (!openNamed(db, url) || !fill(db))
+        return {};
+    // The server copies only a database nobody is connected to: none may
+    // connect to it from now on, not even the server's own vacuum, whose
+    // statistics would give the copies other plans than a database just filled.
+    db.close();
+    const QString name = QUrl(url).path().mid(1);
+    if (!db.open(connectStringFor(qEnvironmentVariable("VESTRA_TEST_PG")), postgresUser(), postgresPassword())
+        || !db.exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(name)))
+        return {};
+    db.close();
+    return made[kind] = name;
 }
 
 QString postgresUrl()
@@ -107,7 +139,23 @@ bool openEmpty(Database& db, Engine engine, const QTemporaryDir& dir)
 
 bool openFixture(Database& db, Engine engine, const QTemporaryDir& dir)
 {
-    return openEmpty(db, engine, dir) && ensureSchema(db);
+    return openFilled(db, engine, dir, QStringLiteral("schema"), ensureSchema);
+}
+
+bool openFilled(Database& db, Engine engine, const QTemporaryDir& dir, const QString& kind,
+                const std::function<bool(Database&)>& fill)
+{
+    if (engine == Engine::SQLite)
+        return openEmpty(db, engine, dir) && fill(db);
+    const QString source = postgresTemplate(db, kind, fill);
+    if (source.isEmpty())
+        return false;
+    const QString name = freshPostgresDatabase(source);
+    if (name.isEmpty()) {
+        db.fail(QStringLiteral("-1"), QStringLiteral("The PostgreSQL test server made no copy of ") + source + u'.');
+        return false;
+    }
+    return openNamed(db, name);
 }
 
 int scalar(Database& db, const QString& sql, const QVariantList& values)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace vestra::test {
@@ -43,8 +44,15 @@ bool openNamed(Database& db, const QString& name);
 // QFAILs are left to the caller: returns false with db.lastError() set.
 bool openEmpty(Database& db, Engine engine, const QTemporaryDir& dir);
 
-// Opens an empty database and creates the program's schema.
+// Opens a new database holding the program's schema and nothing else (on
+// PostgreSQL a copy, as openFilled makes).
 bool openFixture(Database& db, Engine engine, const QTemporaryDir& dir);
+
+// Opens a new database that `fill` has filled: on SQLite a new file in dir,
+// filled now; on PostgreSQL a copy of the database this program filled at the
+// first fixture of that kind (fixtures of one kind fill alike).
+bool openFilled(Database& db, Engine engine, const QTemporaryDir& dir, const QString& kind,
+                const std::function<bool(Database&)>& fill);
 
 // The first value of a query's first row as a whole number; -1 on failure.
 int scalar(Database& db, const QString& sql, const QVariantList& values = {});

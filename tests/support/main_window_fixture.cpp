@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 namespace vestra::test {
 
@@ -54,24 +53,61 @@ QStringList listTexts(const QListWidget* list)
     return out;
 }
 
+namespace {
+
+// Calls its handler on each modal dialog as it is shown, while the handler
+// returns true; it goes once the handler returned false, or with its owner.
+class ModalWatch : public QObject {
+public:
+    ModalWatch(QObject* owner, std::function<bool(QDialog*)> shown) : QObject(owner), m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = event->type() == QEvent::Show ? qobject_cast<QDialog*>(watched) : nullptr;
+        if (dialog && dialog->isWindow() && dialog->isModal() && m_shown && !m_shown(dialog)) {
+            qApp->removeEventFilter(this);
+            m_shown = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(QDialog*)> m_shown;
+};
+
+} // namespace
+
 void onNextModal(QObject* owner, std::function<void(QDialog*)> step)
 {
-    auto* timer = new QTimer(owner);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        const QPointer<QDialog> shown(dialog);
-        step(dialog);
-        // A step that returned early (a failed check) would leave the test
-        // waiting in the dialog's exec() for good.
-        if (shown && shown->isVisible())
-            shown->reject();
+    new ModalWatch(owner, [step](QDialog* dialog) {
+        // Run from the dialog's own event loop, which exec() enters once the
+        // dialog is shown.
+        QMetaObject::invokeMethod(
+            dialog,
+            [dialog, step] {
+                const QPointer<QDialog> shown(dialog);
+                step(dialog);
+                // A step that returned early (a failed check) would leave the
+                // test waiting in the dialog's exec() for good.
+                if (shown && shown->isVisible())
+                    shown->reject();
+            },
+            Qt::QueuedConnection);
+        return false;
     });
-    timer->start();
+}
+
+void onEveryModal(QObject* owner, std::function<void(QDialog*)> shown)
+{
+    new ModalWatch(owner, [shown](QDialog* dialog) {
+        shown(dialog);
+        return true;
+    });
 }
 
 } // namespace vestra::test

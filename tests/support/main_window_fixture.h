@@ -40,9 +40,13 @@ private:
 QStringList comboEntries(const QComboBox* combo);
 QStringList listTexts(const QListWidget* list);
 
-// Runs `step` on the next modal dialog that opens (the one a handler is about
-// to show with exec()); the step closes it, and one it left open is closed
-// after it. The watch ends with `owner`.
+// Runs `step` on the next modal dialog that opens from now on (the one a
+// handler is about to show with exec()), once its event loop runs; the step
+// closes it, and one it left open is closed after it. The watch ends with
+// `owner`.
 void onNextModal(QObject* owner, std::function<void(QDialog*)> step);
+
+// Calls `shown` on every modal dialog as it is shown, until `owner` goes.
+void onEveryModal(QObject* owner, std::function<void(QDialog*)> shown);
 
 } // namespace vestra::test
