@@ -18,7 +18,7 @@
 #include "support/batch_fixture.h"
 #include "support/lock_holder.h"
 #include "support/processes.h"
-#include "support/test_parts.h"
+#include "support/program_parts.h"
 #include "support/write_limit.h"
 #include "wait_seams.h"
 

@@ -9,7 +9,7 @@
 #include "reference_data/add_location.h"
 #include "support/lock_holder.h"
 #include "support/processes.h"
-#include "support/test_parts.h"
+#include "support/program_parts.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

@@ -42,7 +42,7 @@
 #include "reference_data/pattern_editor.h"
 #include "support/batch_fixture.h"
 #include "support/main_window_fixture.h"
-#include "support/test_parts.h"
+#include "support/program_parts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "support/test_parts.h"
+#include "support/program_parts.h"
 
 #include <QMetaMethod>
 #include <QRegularExpression>
