@@ -931,7 +931,9 @@ QVariant Query::value(const QString& column) const
 
 bool Query::isNull(int column) const
 {
-    return cell(column).isNull();
+    if (m_kept)
+        return cell(column).isNull();
+    return m_query.isNull(column);
 }
 
 bool Query::isNull(const QString& column) const
